@@ -12,6 +12,7 @@
 #include "Multiplayer/MpArmoryTables.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpMatchResultState.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/MpMatchTotals.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/NPCCParams.h"
@@ -2038,6 +2039,8 @@ private:
     // otherwise. Whether the device sent it as the rider's: on the host the device's player is the rider, on a
     // client the device is the host.
     CVehicleComponent* FindListedVehicle(const uint8_t* message, size_t size, int32_t wholeSize);
+    // The event line of a vehicle's state message (89) sent or applied at the sender's match time, once a second.
+    void VehicleStateLine(int32_t vehicleIndex, bool sent, int32_t time, const uint8_t* message);
     bool IsSentByRider(const CGameObject* rider, int32_t device) const;
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
@@ -2109,6 +2112,8 @@ private:
     std::vector<ObjectHandle> m_vehicles;
     std::vector<ObjectHandle> m_mechs;
     std::vector<int32_t> m_vehicleRespawnTimers;
+    // The vehicle states the event log shows, one a second for each vehicle.
+    MpEventRate m_vehicleLineRate;
     std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     int32_t m_teamScores[2] = {};

@@ -71,6 +71,7 @@ void GameMpManager::AddMech(const CGameObject* mech) {
 void GameMpManager::ClearVehicles() {
     m_vehicles.clear();
     m_vehicleRespawnTimers.clear();
+    m_vehicleLineRate.Clear();
 }
 
 void GameMpManager::ClearMechs() {

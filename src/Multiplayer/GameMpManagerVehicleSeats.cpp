@@ -5,6 +5,7 @@
 
 #include "Level/CLevel.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
@@ -103,6 +104,7 @@ void GameMpManager::MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, i
                                   playerIndex, vehicleIndex, seat);
         return;
     }
+    MpEventLine("seat enter player %d vehicle %d seat %d", playerIndex, vehicleIndex, seat);
     CGameObject* object = player->gameObject;
     if (auto* health = object != nullptr ? dynamic_cast<CHealthComponent*>(object->GetComponent(COMPONENT_HEALTH))
                                          : nullptr) {
@@ -163,6 +165,7 @@ void GameMpManager::MP_ExitVehicle(int32_t playerIndex, int32_t vehicleIndex, bo
     if (seats == nullptr) {
         return;
     }
+    MpEventLine("seat leave player %d vehicle %d", playerIndex, GetVehicleIndex(vehicle));
     CGameObject* object = player->gameObject;
     // The player credited with the exit remembers the vehicle it emptied of its driver: taking it within the
     // window counts for the local statistics.

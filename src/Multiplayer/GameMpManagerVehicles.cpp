@@ -4,6 +4,7 @@
 #include "Data/CDataStream.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CVehicleCarComponent.h"
@@ -35,7 +36,25 @@ bool RefusedVehicleMessage(const uint8_t* message, const char* why) {
     return false;
 }
 
+// The place a state message (89) carries, as its receivers read it.
+vantor::core::vector3df StatePositionOf(const GameMpManager& session, const uint8_t* message) {
+    CDataStream in(reinterpret_cast<char*>(const_cast<uint8_t*>(message + 2)), 6, false);
+    uint16_t steps[3];
+    for (uint16_t& step : steps) {
+        step = in.ReadUShort();
+    }
+    return session.DequantizePosition(steps);
+}
+
 } // namespace
+
+void GameMpManager::VehicleStateLine(int32_t vehicleIndex, bool sent, int32_t time, const uint8_t* message) {
+    if (vehicleIndex < 0 || !m_vehicleLineRate.Due(static_cast<size_t>(vehicleIndex), time)) {
+        return;
+    }
+    const vantor::core::vector3df at = StatePositionOf(*this, message);
+    MpVehiclePositionLine(vehicleIndex, sent, time, at.X, at.Y, at.Z);
+}
 
 int32_t GameMpManager::GetVehicleIndex(const CGameObject* vehicle) const {
     if (vehicle == nullptr) {
@@ -108,6 +127,7 @@ bool GameMpManager::HandleVehicleStateMessage(const uint8_t* message, size_t siz
     if (!vehicle->ReadStateMessage(*this, time, in)) {
         return false;
     }
+    VehicleStateLine(message[1], false, time, message);
     // A sign of life of the driver, as its own position message would be.
     if (MpPlayer* driver = vehicle->GetDriver() != nullptr ? GetMpPlayerForObject(vehicle->GetDriver()) : nullptr) {
         ++driver->positionsReceived;
@@ -155,6 +175,7 @@ void GameMpManager::SendVehicleStates() {
     const MpPlayer* me = GetMyMpPlayer();
     const CGameObject* myObject = me != nullptr ? me->gameObject : nullptr;
     bool timeSent = false;
+    const int32_t now = GetMatchTime();
     for (const ObjectHandle& handle : m_vehicles) {
         const CVehicleComponent* vehicle = CVehicleComponent::FindOn(handle.Get());
         if (vehicle == nullptr) {
@@ -172,9 +193,12 @@ void GameMpManager::SendVehicleStates() {
             if (!timeSent) {
                 // The states after it are stamped with this device's match time.
                 uint8_t stamp[5] = {kMessagePositionTime};
-                message_words::PutWord(stamp + 1, static_cast<uint32_t>(GetMatchTime()));
+                message_words::PutWord(stamp + 1, static_cast<uint32_t>(now));
                 SendToPeers(stamp, sizeof stamp);
                 timeSent = true;
+            }
+            if (!remote) {
+                VehicleStateLine(GetVehicleIndex(handle.Get()), true, now, state.Bytes());
             }
             if (remote) {
                 RelayToPlayers(state.Bytes(), state.Size(), driverPlayer, GetMyPlayerId());

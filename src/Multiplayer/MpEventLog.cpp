@@ -3,6 +3,8 @@
 #include "vantor/os/Printer.h"
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <cstdarg>
 #include <cstdio>
 
@@ -31,4 +33,22 @@ void MpNpcPositionLine(int32_t networkId, int32_t time, float x, float y, float 
     MpEventLine("npc %d time %d at %.2f %.2f %.2f anim %.96s", static_cast<int>(networkId), static_cast<int>(time),
                 static_cast<double>(x), static_cast<double>(y), static_cast<double>(z),
                 animation != nullptr ? animation : "-");
+}
+
+void MpVehiclePositionLine(int32_t vehicleIndex, bool sent, int32_t time, float x, float y, float z) {
+    MpEventLine("vehicle %d %s time %d at %.2f %.2f %.2f", static_cast<int>(vehicleIndex), sent ? "sent" : "applied",
+                static_cast<int>(time), static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+}
+
+bool MpEventRate::Due(size_t index, int32_t timeMs) {
+    if (index >= m_lastSecond.size()) {
+        m_lastSecond.resize(index + 1, std::numeric_limits<int64_t>::min());
+    }
+    // Whole seconds rounded down, so that the stamps before the match's start count too.
+    const auto second = static_cast<int64_t>(std::floor(static_cast<double>(timeMs) / 1000.0));
+    if (second <= m_lastSecond[index]) {
+        return false;
+    }
+    m_lastSecond[index] = second;
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The match's event lines both programs of a session write, "[mp] TEXT @F" at information level, F the program's
 // frame: the session's start, players joining and leaving, the match's start and end, shots, hits and kills. The
@@ -12,3 +14,17 @@ void MpEventLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "[mp] npc ID time T at X Y Z anim A @F" (A what its animation plays once those commands have played), so that a
 // run's logs show the host's NPCs and their copies side by side.
 void MpNpcPositionLine(int32_t networkId, int32_t time, float x, float y, float z, const char* animation);
+// A vehicle's place in a state message at the sender's match time T, as the state leaves this device ("sent") or
+// another device's state is applied here ("applied"): "[mp] vehicle N sent time T at X Y Z @F".
+void MpVehiclePositionLine(int32_t vehicleIndex, bool sent, int32_t time, float x, float y, float z);
+
+// Lets one time stamp a second through for each index: the first stamp of each later whole second. The sender and
+// the receivers of the same stamps so log the same states.
+class MpEventRate {
+public:
+    bool Due(size_t index, int32_t timeMs);
+    void Clear() { m_lastSecond.clear(); }
+
+private:
+    std::vector<int64_t> m_lastSecond;
+};

@@ -25,7 +25,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,17 @@ void UnitStepBox(GameMpManager& session) {
 }
 
 using VehicleLogCapture = tests::EngineLogCapture;
+
+// The vehicle states a log shows as sent or applied ("[mp] vehicle N sent|applied time T at X Y Z"), by time.
+std::map<int, vector3df> VehicleStateLines(const std::string& log, const std::string& how) {
+    std::map<int, vector3df> states;
+    const std::regex line(R"(\[mp\] vehicle 0 )" + how + R"( time (-?\d+) at (\S+) (\S+) (\S+) @)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        states[std::stoi((*at)[1].str())] =
+            vector3df(std::stof((*at)[2].str()), std::stof((*at)[3].str()), std::stof((*at)[4].str()));
+    }
+    return states;
+}
 
 size_t Count(const std::string& text, const std::string& word) {
     size_t count = 0;
@@ -419,6 +432,27 @@ TEST_F(CVehicleCarSessionTest, TheClientsCopyFollowsTheHostsJeepAndGunThroughThe
     EXPECT_NEAR(std::remainder(copy->GetHeading() - hostCar->GetHeading(), 360.0f), 0.0f, 1.0f);
     EXPECT_GE(copy->GetNetState().history.GetCount(), 2);
     EXPECT_EQ(host.GetPlayerPacket(1).size(), 0u) << "every frame's packet left";
+
+    // The event log shows one state a second of the ride as the host sent it, and the client applying each of
+    // those same states where the host's message put the jeep.
+    const std::map<int, vector3df> sent = VehicleStateLines(capture.lines, "sent");
+    const std::map<int, vector3df> applied = VehicleStateLines(capture.lines, "applied");
+    const int seconds = frames * kNetFrameMs / 1000;
+    EXPECT_GE(sent.size(), static_cast<size_t>(seconds)) << capture.lines;
+    EXPECT_LE(sent.size(), static_cast<size_t>(seconds + 1)) << capture.lines;
+    int previousSecond = -1;
+    for (const auto& [time, at] : sent) {
+        EXPECT_GT(time / 1000, previousSecond) << "one line a second";
+        previousSecond = time / 1000;
+    }
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_GT(sent.rbegin()->second.getDistanceFrom(sent.begin()->second), 20.0f) << "the lines follow the ride";
+    EXPECT_GE(applied.size() + 1, sent.size()) << capture.lines;
+    for (const auto& [time, at] : applied) {
+        const auto there = sent.find(time);
+        ASSERT_NE(there, sent.end()) << "time " << time << " was never sent\n" << capture.lines;
+        EXPECT_LT(there->second.getDistanceFrom(at), 0.02f) << "time " << time;
+    }
 }
 
 // A joining client's snapshot carries every vehicle's full state: its copy stands where the host's jeep stands,

@@ -166,6 +166,8 @@ TEST_F(VehicleSeatSocketTest, AClientAsksTheHostSeatsItAndASeatTakenMeanwhileIsN
     EXPECT_TRUE(jeep->IsEnabled());
     EXPECT_TRUE(jeep->IsDriver());
     EXPECT_EQ(jeep->GetVehicle(), clientCar);
+    // The host that seats the avatar and the client that hears it each log the seat once.
+    EXPECT_EQ(log.Count("[mp] seat enter player 1 vehicle 0 seat 0 @"), 2) << log.lines;
 
     // The client asks for the gun while the host's own player takes it in the same frame: the host's player
     // keeps it, and the client stays the driver.
@@ -189,6 +191,8 @@ TEST_F(VehicleSeatSocketTest, AClientAsksTheHostSeatsItAndASeatTakenMeanwhileIsN
     EXPECT_EQ(clientCar->GetDriver(), player) << "the refused request left the client where it was";
     EXPECT_TRUE(jeep->IsDriver());
     EXPECT_FALSE(jeep->IsGunner());
+    EXPECT_EQ(log.Count("[mp] seat enter player 0 vehicle 0 seat 1 @"), 2) << log.lines;
+    EXPECT_EQ(log.Count("[mp] seat enter player 1 vehicle 0 seat 1 @"), 0) << "the refused request";
 }
 
 // The host wrecks the jeep that the client's player drives: the client hears that its player left the seat
@@ -225,6 +229,7 @@ TEST_F(VehicleSeatSocketTest, ADriverKilledWithItsWreckDiesOnEveryDevice) {
     EXPECT_FALSE(jeep->IsEnabled()) << "out of the seat";
     EXPECT_TRUE(host->GetPlayer(1).dead);
     EXPECT_TRUE(avatarHealth->IsDead());
+    EXPECT_EQ(log.Count("[mp] seat leave player 1 vehicle 0 @"), 2) << log.lines;
     for (PeerSession* peer : {host.get(), client.get()}) {
         EXPECT_EQ(peer->GetPlayer(0).kills, 1) << (peer->IsServer() ? "host" : "client");
         EXPECT_EQ(peer->GetPlayer(1).deaths, 1) << (peer->IsServer() ? "host" : "client");

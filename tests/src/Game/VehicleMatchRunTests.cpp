@@ -1,0 +1,173 @@
+// Two programs on one machine in a co-op match (mode 7) over real UDP sockets on loopback, the host driving the
+// campaign level's jeep: the host opens its room from the menus (tools/bundle/coop-jeep-host.input), the client
+// joins it (tools/bundle/coop-jeep-join.input), and in the level the host's player walks into the jeep's door trigger,
+// takes the wheel and drives off. Both logs' [mp] lines show the same seat, and the jeep's states the client applied
+// are the ones the host sent, where the host had the jeep.
+
+#include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempSandbox.h"
+#include "tools/bundle/SampleBundle.h"
+#include "tools/data/LanConfigWriter.h"
+
+#include "vantor/core/vector3d.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gametest {
+// Its own namespace: the whole-program tests share names in a unity build.
+namespace vehiclematchrun {
+namespace {
+
+// The small menu screen of the LAN runs (360 x 240 pixels); the inputs' touches, in the default screen's points, are
+// scaled to it.
+constexpr const char* kScreen = "240x360@1";
+constexpr double kScreenScale = 0.75;
+
+// The [mp] lines of a log that start with the text, in order, without their frames ("@F").
+std::vector<std::string> EventLinesStarting(const std::string& log, const std::string& text) {
+    std::vector<std::string> lines;
+    const std::regex line(R"(\[mp\] ([^\n]*) @\d+\n)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        if ((*at)[1].str().rfind(text, 0) == 0) {
+            lines.push_back((*at)[1].str());
+        }
+    }
+    return lines;
+}
+
+// The jeep's states a log shows as sent or applied ("[mp] vehicle 0 sent|applied time T at X Y Z"), by time.
+std::map<int, vantor::core::vector3df> JeepStates(const std::string& log, const std::string& how) {
+    std::map<int, vantor::core::vector3df> states;
+    const std::regex line(R"(\[mp\] vehicle 0 )" + how + R"( time (-?\d+) at (\S+) (\S+) (\S+) @\d+\n)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        states[std::stoi((*at)[1].str())] =
+            vantor::core::vector3df(std::stof((*at)[2].str()), std::stof((*at)[3].str()), std::stof((*at)[4].str()));
+    }
+    return states;
+}
+
+// The widest distance between two of the states.
+float Spread(const std::map<int, vantor::core::vector3df>& states) {
+    float widest = 0.0f;
+    for (const auto& [time, at] : states) {
+        for (const auto& [otherTime, other] : states) {
+            widest = std::max(widest, (at - other).getLength());
+        }
+    }
+    return widest;
+}
+
+// The log's error lines but the one of a level script stopped as the program ends: the host is ended while the
+// jeep's door trigger still waits for the jeep to have gone its distance.
+std::vector<std::string> ErrorLines(const std::string& log) {
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error]") != std::string::npos && line.find("the program is ending") == std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    return errors;
+}
+
+class VehicleMatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const uint16_t port = tests::FreeUdpPort();
+        for (tests::TempSandbox* sandbox : {&host, &client}) {
+            ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
+            sandbox->Write("Vesk3.app/lan.cfg",
+                           tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+        }
+    }
+
+    // The input with its touches moved to the small screen's points, written into the sandbox.
+    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const char* input) {
+        std::ifstream file(input);
+        std::ostringstream scaled;
+        std::string line;
+        const std::regex touch(R"((\d+) (touch-\S+) (\d+) (\d+) (\d+))");
+        while (std::getline(file, line)) {
+            std::smatch match;
+            if (!std::regex_match(line, match, touch)) {
+                scaled << line << "\n";
+                continue;
+            }
+            const auto at = [&](int group) { return std::lround(std::stod(match[group].str()) * kScreenScale); };
+            scaled << match[1] << " " << match[2] << " " << match[3] << " " << at(4) << " " << at(5) << "\n";
+        }
+        const std::filesystem::path path = sandbox.Temp() / "scaled.input";
+        std::ofstream(path) << scaled.str();
+        return path;
+    }
+
+    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames) {
+        return {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
+                ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames), "--virtual-time"};
+    }
+
+    tests::TempSandbox host;
+    tests::TempSandbox client;
+};
+
+// The host's player takes the jeep's wheel and drives: both programs log that seat once; the host sent the jeep's
+// state once a second of its match time, and every state the client applied (but its first) is one the host sent,
+// at the host's place to a hundredth (the log's precision), while the jeep drove off.
+TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
+    const auto began = std::chrono::steady_clock::now();
+    // The host plays on until the client has ended.
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_JEEP_HOST_INPUT, 3000),
+                                     host.Temp() / "host.log");
+    ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
+    const tests::ProgramRun joined = tests::RunProgram(
+        VESK3_PROGRAM, Arguments(client, SAMPLE_COOP_JEEP_JOIN_INPUT, 1400), client.Temp() / "client.log");
+    const tests::ProgramRun hosted = hosting.Stop();
+    const auto wallMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::printf("[jeep run] both programs in %lld ms of wall time\n", static_cast<long long>(wallMs));
+    ASSERT_EQ(hosted.status, 0) << hosted.output;
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    for (const tests::ProgramRun* run : {&hosted, &joined}) {
+        EXPECT_EQ(ErrorLines(run->output), std::vector<std::string>{}) << (run == &hosted ? "host" : "client");
+    }
+
+    const std::vector<std::string> seat = {"seat enter player 0 vehicle 0 seat 0"};
+    EXPECT_EQ(EventLinesStarting(hosted.output, "seat "), seat) << hosted.output;
+    EXPECT_EQ(EventLinesStarting(joined.output, "seat "), seat) << joined.output;
+
+    const auto sent = JeepStates(hosted.output, "sent");
+    const auto applied = JeepStates(joined.output, "applied");
+    ASSERT_GE(applied.size(), 3u) << joined.output;
+    int previousSecond = -1;
+    for (const auto& [time, at] : sent) {
+        EXPECT_GT(time / 1000, previousSecond) << "one line a second";
+        previousSecond = time / 1000;
+    }
+    // The client's first state may be a later one of a second whose first the host sent before the client's level
+    // was up to apply it.
+    for (auto state = std::next(applied.begin()); state != applied.end(); ++state) {
+        const auto& [time, at] = *state;
+        const auto there = sent.find(time);
+        ASSERT_NE(there, sent.end()) << "time " << time << " was never sent\n" << joined.output;
+        EXPECT_LT((there->second - at).getLength(), 0.02f) << "time " << time;
+    }
+    EXPECT_GT(Spread(applied), 2.0f) << "the client's jeep drove with the host's";
+}
+
+} // namespace
+} // namespace vehiclematchrun
+} // namespace gametest
