@@ -13,6 +13,7 @@
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/src/Game/ForeignLanHost.h"
+#include "LanRunFixture.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
@@ -49,20 +50,8 @@ namespace gametest {
 namespace lanmatchrun {
 namespace {
 
-// The small menu screen (360 x 240 pixels) for the software rasteriser; the inputs' touches, in the default screen's
-// points, are scaled to it.
-constexpr const char* kScreen = "240x360@1";
-constexpr double kScreenScale = 0.75;
-
-// The [mp] lines of a log, in order, without their frames ("@F").
-std::vector<std::string> EventLines(const std::string& log) {
-    std::vector<std::string> lines;
-    const std::regex line(R"(\[mp\] ([^\n]*) @\d+\n)");
-    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
-        lines.push_back((*at)[1].str());
-    }
-    return lines;
-}
+using lanrun::EventLines;
+using lanrun::LinesStarting;
 
 // The frame ("@F") of the first [mp] line that starts with the text; -1 without one.
 int FrameOf(const std::string& log, const std::string& text) {
@@ -110,61 +99,7 @@ std::string Capture(const std::vector<std::string>& lines, const std::string& pa
     return {};
 }
 
-class LanMatchRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const uint16_t port = tests::FreeUdpPort();
-        for (tests::TempSandbox* sandbox : {&host, &client}) {
-            ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
-            sandbox->Write("Vesk3.app/lan.cfg",
-                           tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
-        }
-        hostPort = std::to_string(port);
-    }
-
-    // The input with its touches moved to the small screen's points, written into the sandbox.
-    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const char* input) {
-        std::ifstream file(input);
-        std::ostringstream scaled;
-        std::string line;
-        const std::regex touch(R"((\d+) (touch-\S+) (\d+) (\d+) (\d+))");
-        while (std::getline(file, line)) {
-            std::smatch match;
-            if (!std::regex_match(line, match, touch)) {
-                scaled << line << "\n";
-                continue;
-            }
-            const auto at = [&](int group) { return std::lround(std::stod(match[group].str()) * kScreenScale); };
-            scaled << match[1] << " " << match[2] << " " << match[3] << " " << at(4) << " " << at(5) << "\n";
-        }
-        const std::filesystem::path path = sandbox.Temp() / "scaled.input";
-        std::ofstream(path) << scaled.str();
-        return path;
-    }
-
-    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames,
-                                              const std::string& picture = {}) {
-        std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
-                                              ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames),
-                                              "--virtual-time"};
-        if (!picture.empty()) {
-            arguments.insert(arguments.end(), {"--picture", picture});
-        }
-        return arguments;
-    }
-
-    tests::TempSandbox host;
-    tests::TempSandbox client;
-    std::string hostPort;
-};
-
-// The lines of the log that start with the prefix.
-std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, const std::string& prefix) {
-    std::vector<std::string> found;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
-                 [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-    return found;
-}
+class LanMatchRunTest : public lanrun::LanRunFixture {};
 
 // Where the line stands in the log; lines.size() when it is not there.
 size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {

@@ -4,7 +4,7 @@
 // takes the wheel and drives off. Both logs' [mp] lines show the same seat, and the jeep's states the client applied
 // are the ones the host sent, where the host had the jeep.
 
-#include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "LanRunFixture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
@@ -32,22 +32,8 @@ namespace gametest {
 namespace vehiclematchrun {
 namespace {
 
-// The small menu screen of the LAN runs (360 x 240 pixels); the inputs' touches, in the default screen's points, are
-// scaled to it.
-constexpr const char* kScreen = "240x360@1";
-constexpr double kScreenScale = 0.75;
-
-// The [mp] lines of a log that start with the text, in order, without their frames ("@F").
-std::vector<std::string> EventLinesStarting(const std::string& log, const std::string& text) {
-    std::vector<std::string> lines;
-    const std::regex line(R"(\[mp\] ([^\n]*) @\d+\n)");
-    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
-        if ((*at)[1].str().rfind(text, 0) == 0) {
-            lines.push_back((*at)[1].str());
-        }
-    }
-    return lines;
-}
+using lanrun::EventLines;
+using lanrun::LinesStarting;
 
 // The jeep's states a log shows as sent or applied ("[mp] vehicle 0 sent|applied time T at X Y Z"), by time.
 std::map<int, vantor::core::vector3df> JeepStates(const std::string& log, const std::string& how) {
@@ -84,45 +70,7 @@ std::vector<std::string> ErrorLines(const std::string& log) {
     return errors;
 }
 
-class VehicleMatchRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const uint16_t port = tests::FreeUdpPort();
-        for (tests::TempSandbox* sandbox : {&host, &client}) {
-            ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
-            sandbox->Write("Vesk3.app/lan.cfg",
-                           tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
-        }
-    }
-
-    // The input with its touches moved to the small screen's points, written into the sandbox.
-    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const char* input) {
-        std::ifstream file(input);
-        std::ostringstream scaled;
-        std::string line;
-        const std::regex touch(R"((\d+) (touch-\S+) (\d+) (\d+) (\d+))");
-        while (std::getline(file, line)) {
-            std::smatch match;
-            if (!std::regex_match(line, match, touch)) {
-                scaled << line << "\n";
-                continue;
-            }
-            const auto at = [&](int group) { return std::lround(std::stod(match[group].str()) * kScreenScale); };
-            scaled << match[1] << " " << match[2] << " " << match[3] << " " << at(4) << " " << at(5) << "\n";
-        }
-        const std::filesystem::path path = sandbox.Temp() / "scaled.input";
-        std::ofstream(path) << scaled.str();
-        return path;
-    }
-
-    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames) {
-        return {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
-                ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames), "--virtual-time"};
-    }
-
-    tests::TempSandbox host;
-    tests::TempSandbox client;
-};
+class VehicleMatchRunTest : public lanrun::LanRunFixture {};
 
 // The host's player takes the jeep's wheel and drives: both programs log that seat once; the host sent the jeep's
 // state once a second of its match time, and every state the client applied (but its first) is one the host sent,
@@ -146,8 +94,8 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
     }
 
     const std::vector<std::string> seat = {"seat enter player 0 vehicle 0 seat 0"};
-    EXPECT_EQ(EventLinesStarting(hosted.output, "seat "), seat) << hosted.output;
-    EXPECT_EQ(EventLinesStarting(joined.output, "seat "), seat) << joined.output;
+    EXPECT_EQ(LinesStarting(EventLines(hosted.output), "seat "), seat) << hosted.output;
+    EXPECT_EQ(LinesStarting(EventLines(joined.output), "seat "), seat) << joined.output;
 
     const auto sent = JeepStates(hosted.output, "sent");
     const auto applied = JeepStates(joined.output, "applied");
