@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,34 @@ std::vector<int32_t> States(const std::deque<TransactionManagerObserver::Record>
     }
     return states;
 }
+
+// An observer that, once armed, holds the queue's delivery thread in the next report of transactions until released.
+class DeliveryHold : public iap::PaymentTransactionObserver {
+public:
+    void Arm() { m_armed = true; }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+    void UpdatedTransactions(const std::vector<iap::PaymentTransactionPtr>&) override {
+        if (m_armed) {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_wake.wait(lock, [this] { return m_released; });
+        }
+    }
+    void RemovedTransactions(const std::vector<iap::PaymentTransactionPtr>&) override {}
+    void RestoreCompletedTransactionsFinished() override {}
+    void RestoreCompletedTransactionsFailed(int32_t) override {}
+
+private:
+    std::atomic<bool> m_armed{false};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_released = false;
+};
 
 TEST(TransactionManagerObserverTest, ReportsBecomeRecordsInOrderAndAPurchasingOneWaits) {
     const tests::TempSandbox sandbox;
@@ -75,11 +106,19 @@ TEST(TransactionManagerObserverTest, ReportsBecomeRecordsInOrderAndAPurchasingOn
     const std::vector<std::string> finished = queue.FinishedTransactions();
     EXPECT_EQ(finished, (std::vector<std::string>{"no payment"})) << "finished at once, never a record";
 
+    // The queue's thread is held inside a payment's report, so the restore is still running at the second ask.
+    DeliveryHold hold;
+    queue.AddTransactionObserver(&hold);
+    queue.WaitUntilDelivered();
+    hold.Arm();
+    queue.AddPayment("p", 1);
     EXPECT_TRUE(observer.restoreTransactions());
     EXPECT_FALSE(observer.restoreTransactions()) << "one restore at a time";
+    hold.Release();
     ASSERT_TRUE(
         vesk::testing::eventually([&] { return observer.getState() == TransactionManagerObserver::STATE_READY; }));
     EXPECT_TRUE(observer.restoreTransactions());
+    queue.RemoveTransactionObserver(&hold);
 }
 
 TEST(ReceiptTest, ASignedReceiptVerifiesOnlyWithItsKeyAndUnchanged) {
