@@ -148,21 +148,29 @@ TEST_F(COnlineSignInStandInTest, BobSignsInListsTheRoomsAndJoinsTheFirst) {
     Frame();
     game->GetStateStack().GetTop()->OnCommand("ChangeState: Continue");
     Frame();
+    // The room tells the lobby the player is ready at once after the join: the join is done once the lobby is in the
+    // room or setting the player's status there, and the road ends with the ready's answer.
     const bool joined = vesk::testing::eventually([&] {
         Frame();
-        return hub.GetLobby().GetLobbyState() == CLobbySkin::kStateInRoom;
+        const int32_t state = hub.GetLobby().GetLobbyState();
+        return state == CLobbySkin::kStateInRoom || state == CLobbySkin::kStateSettingPlayerStatus;
+    });
+    const bool readied = vesk::testing::eventually([&] {
+        Frame();
+        return ServiceLines(m_standIn->Log(), "lobby").size() >= 5;
     });
     const std::string lobbyLog = testing::internal::GetCapturedStdout();
     bkf::SetDebugOutputEnabled(wasLogging);
     ASSERT_TRUE(listed) << lobbyLog;
     EXPECT_STREQ(rooms.GetCellText(0, 0), "room 1");
     EXPECT_TRUE(joined) << lobbyLog;
+    EXPECT_TRUE(readied) << lobbyLog;
     EXPECT_NE(Top<COnlineRoomState>(), nullptr);
     const size_t roomsLine = lobbyLog.find("[lobby] rooms 3\n");
     EXPECT_NE(roomsLine, std::string::npos) << lobbyLog;
     EXPECT_NE(lobbyLog.find("[lobby] joined 42\n", roomsLine), std::string::npos) << lobbyLog;
     EXPECT_EQ(ServiceLines(m_standIn->Log(), "lobby"),
-              (std::vector<std::string>{"open ok", "login ok", "list ok, rooms 3", "join ok"}));
+              (std::vector<std::string>{"open ok", "login ok", "list ok, rooms 3", "join ok", "ready ok"}));
 }
 
 // A web service showing a certificate of a CA the program does not trust: TLS is refused, nothing reaches the
