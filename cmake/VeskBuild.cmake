@@ -50,6 +50,9 @@ add_link_options(-Wl,--as-needed)
 # Its archives are thin, lists of the objects that stay in the build folder, as the static twins of the
 # libraries are archives of the same objects.
 if(BUILD_SHARED_LIBS)
+    # A library's calls to its own functions bind inside it when it is linked, as they would in one static
+    # program, instead of through the procedure table at run time.
+    string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
     set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
     set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
     set(CMAKE_CXX_ARCHIVE_CREATE ${CMAKE_C_ARCHIVE_CREATE})
