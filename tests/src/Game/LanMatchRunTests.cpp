@@ -295,8 +295,10 @@ int CountSuitPixels(const tests::PngPicture& picture) {
 // host's soldier walks its way; the client, looking into the yard, sees it.
 TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     const auto began = std::chrono::steady_clock::now();
-    constexpr int kClientFrames = 1150;
-    constexpr int kClientPictureFrame = 1050;
+    // The host's START lands at one of its taps once the client is in, so the match may start as late as about the
+    // client's frame 1100 on two busy cores: the picture and the replayed commands come well after that.
+    constexpr int kClientFrames = 1500;
+    constexpr int kClientPictureFrame = 1400;
     const std::filesystem::path clientPicture = client.Temp() / "client.png";
     // The host plays on until the client has ended.
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_HOST_INPUT, 3000),
