@@ -31,10 +31,11 @@ namespace {
 // Enough frames for the configuration and one telemetry round under the sanitizers.
 constexpr const char* kFrames = "400";
 
-// The program's arguments for a run in the sandbox. No check reads a frame: the default screen's points at scale 1,
-// a quarter of its pixels for the software rasteriser (the start-up's services do not look at the screen).
+// The program's arguments for a run in the sandbox. No check reads a frame and the run is given no touches: a small
+// screen, 160 x 240 points at scale 1 (a sixteenth of the default screen's pixels, where a menu frame costs the game's
+// own code rather than the software rasteriser); the start-up's services do not look at the screen.
 std::vector<std::string> ProgramArguments(const tests::TempSandbox& sandbox) {
-    return {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time", "--screen", "320x480@1"};
+    return {"--sandbox", sandbox.Root().string(), "--frames", kFrames, "--virtual-time", "--screen", "160x240@1"};
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

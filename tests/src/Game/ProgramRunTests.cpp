@@ -809,10 +809,11 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDi
 }
 
 // A run that only waits: the soldier walks round its patrol again and again and never learns of the player, who
-// stays hidden behind the yard's wall at the start.
+// stays hidden behind the yard's wall at the start. No touch and no frame: the recorded runs' small screen, where a
+// level frame costs a third less than at the default points' scale 1.
 TEST_F(ProgramRunTest, TheSampleSoldierPatrolsItsYardAgainAndAgainWhileThePlayerWaits) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run({"--level", "sample", "--frames", "900", "--virtual-time"});
+    const ProgramRun run = Run({"--level", "sample", "--frames", "900", "--virtual-time", "--screen", "160x240@1"});
     ASSERT_EQ(run.status, 0) << run.output;
     for (int point = 1; point <= 3; ++point) {
         const std::string line = "NPC 410: patrol point " + std::to_string(point) + " reached";

@@ -112,9 +112,12 @@ protected:
 };
 
 TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTheMenus) {
+    // The phone at scale 1 (a quarter of the retina phone's pixels for the software rasteriser; the checks read the
+    // view tree, in points): the menu camera's table narrows that screen's view to the middle of the main menu's
+    // card, where its SOCIAL button shows at the bottom, at landscape point (240, 285).
     const SScreenShape phone = {"phone",
-                                {"--screen", "320x480@2"},
-                                "94 240",
+                                {"--screen", "320x480@1"},
+                                "35 240",
                                 "100 455",
                                 {"  UIView (0, 0, 320, 480) ", "    UIImageView (0, 418, 320, 62) ",
                                  "    UIButton (91, 421, 62, 56) tag=2 ",

@@ -165,8 +165,10 @@ protected:
         }
         // The default screen's points at scale 1: the same layout, so the script's taps land where they do there,
         // and a quarter of the pixels for the software rasteriser; the pictures' checks look at shares of the page.
-        arguments.insert(arguments.end(),
-                         {"--frames", std::to_string(frames), "--virtual-time", "--screen", "320x480@1"});
+        // A run without a script touches nothing and is pictured by no check: 160 x 240 points, a quarter of those
+        // pixels again.
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--virtual-time", "--screen",
+                                           input.empty() ? "160x240@1" : "320x480@1"});
         return arguments;
     }
     // The pause screen's store page buys the first row, then the second; with a picture path, the store page
