@@ -72,11 +72,11 @@ TEST_F(MechMatchRunTest, TheHostPilotsTheMechAndTheClientSeesItWalk) {
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_MECH_HOST_INPUT, 3000),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    const tests::ProgramRun joined = tests::RunProgram(
-        VESK3_PROGRAM,
-        Arguments(client, SAMPLE_COOP_MECH_JOIN_INPUT, kClientFrames,
-                  picture.string() + "@" + std::to_string(kClientPictureFrame)),
-        client.Temp() / "client.log");
+    const tests::ProgramRun joined =
+        tests::RunProgram(VESK3_PROGRAM,
+                          Arguments(client, SAMPLE_COOP_MECH_JOIN_INPUT, kClientFrames,
+                                    picture.string() + "@" + std::to_string(kClientPictureFrame)),
+                          client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Stop();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
