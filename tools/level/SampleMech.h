@@ -32,9 +32,9 @@ constexpr const char* kSampleMechEnteredLine = "sample: into the mech";
 // place kSampleMechRespawnMs after its wreck). The co-op level (sample_coop.lvc) places it in the back yard
 // kSampleCoopMechRight right of the start and kSampleCoopMechBehind behind it, facing +x, so that a pilot
 // walking it to its left comes towards the gate in the courtyard's back wall; the host's copy of the trigger
-// kSampleCoopMechTriggerId just left of the start puts the host's player into it (its hook runs on the host
-// alone: it prints kSampleCoopMechLine and holds the soldier's mind as the trigger ahead of the start does, so that
-// the mech's shots bring no alarm).
+// kSampleCoopMechTriggerId just left of the start puts the host's player into it, whichever player sets it off
+// (its hook runs on the host alone: it prints kSampleCoopMechLine and holds the soldier's mind as the trigger ahead
+// of the start does, so that the mech's shots bring no alarm).
 constexpr int kSampleMechRespawnMs = 10000;
 constexpr float kSampleCoopMechRight = 4.0f;
 constexpr float kSampleCoopMechBehind = 20.0f;
