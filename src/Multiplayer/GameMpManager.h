@@ -2041,6 +2041,8 @@ private:
     CVehicleComponent* FindListedVehicle(const uint8_t* message, size_t size, int32_t wholeSize);
     // The event line of a vehicle's state message (89) sent or applied at the sender's match time, once a second.
     void VehicleStateLine(int32_t vehicleIndex, bool sent, int32_t time, const uint8_t* message);
+    // The same of a mech's state message (143) its pilot sent or this device applied.
+    void MechStateLine(int32_t mechIndex, bool sent, int32_t time, const uint8_t* message);
     bool IsSentByRider(const CGameObject* rider, int32_t device) const;
     // The handler of a game message (types 16..164 but 17, 35 and the reserved numbers); false when it was
     // refused or no handler exists for the type yet.
@@ -2114,6 +2116,7 @@ private:
     std::vector<int32_t> m_vehicleRespawnTimers;
     // The vehicle states the event log shows, one a second for each vehicle.
     MpEventRate m_vehicleLineRate;
+    MpEventRate m_mechLineRate;
     std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     int32_t m_teamScores[2] = {};

@@ -155,7 +155,9 @@ void GameMpManager::MP_SendFireMessage(const vector3df& origin, const vector3df&
                                        int32_t targetId, int32_t excludedDevice, int32_t time) {
     // A shot from outside the level's box would land on its edge on every other device.
     if (!GetWorldBox().isPointInside(origin)) {
-        vantor::os::Printer::log("MP_SendFireMessage: shot from outside the level box not sent\n", vantor::ELL_WARNING);
+        vantor::os::Printer::logf(
+            vantor::ELL_WARNING, "MP_SendFireMessage: shot from outside the level box not sent (%.2f %.2f %.2f)\n",
+            static_cast<double>(origin.X), static_cast<double>(origin.Y), static_cast<double>(origin.Z));
         return;
     }
     std::vector<uint8_t> message;

@@ -3,6 +3,7 @@
 
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
@@ -33,6 +34,7 @@ void GameMpManager::MP_ExitMech(int32_t playerIndex, int32_t mechIndex, bool sen
     if (pilot < 0) {
         return;
     }
+    MpEventLine("mech leave player %d mech %d", static_cast<int>(pilot), static_cast<int>(mechIndex));
     const MpPlayer* record = FindPlayer(pilot);
     if (pilot != GetMyPlayerId() && record != nullptr && record->gameObject != nullptr) {
         if (auto* avatar = dynamic_cast<RemotePlayerComponent*>(record->gameObject->GetComponent(COMPONENT_REMOTE_PLAYER))) {
@@ -66,6 +68,13 @@ void GameMpManager::CrushPlayer(CGameObject* touched, const CGameObject* mech) {
 }
 
 namespace {
+
+// The place a mech's state message (143) carries, as its receivers read it.
+vantor::core::vector3df MechStatePositionOf(const GameMpManager& session, const uint8_t* message) {
+    const uint16_t steps[3] = {message_words::GetHalf(message + 2), message_words::GetHalf(message + 4),
+                               message_words::GetHalf(message + 6)};
+    return session.DequantizePosition(steps);
+}
 
 CRemoteMechComponent* MechSeatOf(const CGameObject* mech) {
     return mech != nullptr ? dynamic_cast<CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH)) : nullptr;
@@ -126,6 +135,14 @@ void GameMpManager::MP_RespawnMech(int32_t mechIndex) {
     }
 }
 
+void GameMpManager::MechStateLine(int32_t mechIndex, bool sent, int32_t time, const uint8_t* message) {
+    if (mechIndex < 0 || !m_mechLineRate.Due(static_cast<size_t>(mechIndex), time)) {
+        return;
+    }
+    const vantor::core::vector3df at = MechStatePositionOf(*this, message);
+    MpMechPositionLine(mechIndex, sent, time, at.X, at.Y, at.Z);
+}
+
 void GameMpManager::SendMechStates() {
     if (!IsMultiplayer() || m_mechs.empty()) {
         return;
@@ -150,6 +167,7 @@ void GameMpManager::SendMechStates() {
         }
         if (mine) {
             SendToPeers(state.data(), state.size());
+            MechStateLine(state[1], true, GetMatchTime(), state.data());
         } else {
             RelayToPlayers(state.data(), state.size(), pilot, GetMyPlayerId());
         }
@@ -183,13 +201,16 @@ bool GameMpManager::HandleMechMessage(const uint8_t* message, size_t size) {
         return false;
     }
     switch (type) {
-    case kMessageMechState:
+    case kMessageMechState: {
         // The pilot's own device steers the mech itself.
         if (seat->GetControllingPlayer() >= 0 && seat->GetControllingPlayer() == GetMyPlayerId()) {
             return false;
         }
-        seat->ReadState(*this, m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime(), message);
+        const int32_t time = m_currentPositionTime >= 0 ? m_currentPositionTime : GetMatchTime();
+        seat->ReadState(*this, time, message);
+        MechStateLine(index, false, time, message);
         return true;
+    }
     case kMessageMechSnapshot:
         seat->ReadSnapshot(*this, message);
         return true;

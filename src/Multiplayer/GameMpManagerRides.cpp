@@ -6,6 +6,7 @@
 #include "Level/CLevel.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
@@ -74,6 +75,8 @@ void GameMpManager::SendMechEnterRequest(int32_t playerIndex, int32_t mechIndex)
 }
 
 void GameMpManager::SendMechEntered(int32_t playerIndex, int32_t mechIndex) {
+    // The host seats the pilot as it tells everybody.
+    MpEventLine("mech enter player %d mech %d", static_cast<int>(playerIndex), static_cast<int>(mechIndex));
     const uint8_t message[kMechMessageSize] = {kMessageMechTaken, static_cast<uint8_t>(playerIndex),
                                                static_cast<uint8_t>(mechIndex)};
     AppendToPacket(message, sizeof message);
@@ -166,6 +169,7 @@ bool GameMpManager::HandleRideMessage(const uint8_t* message, size_t size) {
         seat->SetPilot(playerId);
         return true;
     case kMessageMechTaken:
+        MpEventLine("mech enter player %d mech %d", static_cast<int>(playerId), static_cast<int>(mechIndex));
         if (mine) {
             if (PlayerComponent* onFoot = level != nullptr ? level->GetPlayerComponent() : nullptr) {
                 onFoot->EnterMech(mech, false);

@@ -77,6 +77,7 @@ void GameMpManager::ClearVehicles() {
 void GameMpManager::ClearMechs() {
     m_mechs.clear();
     m_mechRespawnTimers.clear();
+    m_mechLineRate.Clear();
 }
 
 void GameMpManager::ClearWeaponTypes() {

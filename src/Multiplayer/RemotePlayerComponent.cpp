@@ -391,6 +391,9 @@ void RemotePlayerComponent::EnterMech(CGameObject* mech) {
     m_mech = mech != nullptr ? mech->GetHandle() : ObjectHandle();
     if (mech != nullptr) {
         SetHidden(true);
+        // The pilot is put into the mech, not walked there: no trigger on the way sees the avatar pass.
+        m_owner->SetPositionKeepZone(mech->GetPosition());
+        m_owner->StorePreviousPosition();
     }
 }
 

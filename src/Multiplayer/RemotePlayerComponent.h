@@ -16,6 +16,7 @@
 class CComponentRemotePlayer;
 class CLaserBeamSceneNode;
 class CMachineGunAIComponent;
+class CRemoteMechComponent;
 class CComponentWeapon;
 class CRemoteWeaponComponent;
 class CStatesSetComponent;
@@ -294,6 +295,8 @@ private:
     // The weapon behaviour of the mounted gun the avatar mans; null on foot.
     CWeaponComponent* MountedGunWeapon() const;
     CMachineGunAIComponent* MountedGunAI() const;
+    // The networked part of the mech the avatar pilots; null on foot or in a mech without one.
+    CRemoteMechComponent* PilotedMech() const;
     const TWeapon* CurrentWeapon() const;
     void BuildWeaponList();
     void ShowWeaponObjects(TWeapon& entry, bool show);

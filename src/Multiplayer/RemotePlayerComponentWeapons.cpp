@@ -5,6 +5,7 @@
 #include "AI/CMachineGunAIComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -197,9 +198,14 @@ void RemotePlayerComponent::SwitchWeapon(int32_t weaponId) {
     PlayPostureState();
 }
 
-void RemotePlayerComponent::FireWeapon(int32_t /*weaponId*/, int32_t /*fireMode*/, int32_t /*displayOption*/) {
+void RemotePlayerComponent::FireWeapon(int32_t /*weaponId*/, int32_t fireMode, int32_t displayOption) {
     DestroyLinkedObjects();
-    // The seats' guns show their own shots (the mech's and the vehicle gunner's); a driver fires nothing.
+    // A mech's pilot fires the mech: the second fire mode its missiles, the display option its left side.
+    if (CRemoteMechComponent* mech = PilotedMech()) {
+        mech->StartFire(fireMode != 0, displayOption != 0);
+        return;
+    }
+    // The seats' guns show their own shots (the vehicle gunner's); a driver fires nothing.
     if (m_mech.Get() != nullptr || m_vehicle.Get() != nullptr) {
         return;
     }
@@ -266,6 +272,10 @@ void RemotePlayerComponent::PlaySound(int32_t soundId) const {
 }
 
 void RemotePlayerComponent::StopFire() {
+    if (CRemoteMechComponent* mech = PilotedMech()) {
+        mech->StopFire();
+        return;
+    }
     if (m_mech.Get() != nullptr || m_vehicle.Get() != nullptr || m_mountedGunId != 0) {
         return;
     }
@@ -274,6 +284,11 @@ void RemotePlayerComponent::StopFire() {
             sound->StopSound(m_fireLoopSound, m_fireLoopEmitter, 300);
         }
     }
+}
+
+CRemoteMechComponent* RemotePlayerComponent::PilotedMech() const {
+    CGameObject* mech = m_mech.Get();
+    return mech != nullptr ? dynamic_cast<CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH)) : nullptr;
 }
 
 CMachineGunAIComponent* RemotePlayerComponent::MountedGunAI() const {

@@ -103,7 +103,9 @@ void CPlayerMechComponent::Enter() {
     CGameObject* mech = m_mech.Get();
     m_healthSwapped = false;
     if (mech != nullptr) {
+        // The player is put into the mech, not walked there: no trigger on the way sees it pass.
         m_owner->SetPosition(mech->GetPosition());
+        m_owner->StorePreviousPosition();
     }
     // A mech without health of its own leaves the owner's alone.
     if (mech != nullptr && mech->GetMaxHealth() > 0.0f) {

@@ -610,9 +610,13 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     arms.nodes.insert(arms.nodes.begin(), {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}},
                                            {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
-    // The mech's cockpit: the same scene, its body and camera at the cockpit's eye above the mech's feet.
+    // The mech's cockpit: the same scene, its body and camera at the cockpit's eye above the mech's feet, and the
+    // pistol and its muzzle hanging from the camera, so that its shots leave from the eye, not from the feet.
     SMeshDatabaseSource cockpit = SamplePistolScene("sample_arms.tga", "sample_flash.tga");
     cockpit.cameras = arms.cameras;
+    for (SNodeSource& node : cockpit.nodes) {
+        node.parent = node.parent < 0 ? 1 : node.parent + 2;
+    }
     cockpit.nodes.insert(cockpit.nodes.begin(),
                          {{"dummy_body", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}},
                           {"camera", {0, 0, kSampleCockpitEyeHeight}, {0, 0, 0, 1}, -1, {}, -1, 0}});

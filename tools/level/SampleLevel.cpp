@@ -269,7 +269,8 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     CComponentLevelProperties properties = SampleWorldProperties();
     properties.levelScript = levelScript.c_str();
     properties.tutorialFlagA = tutorial;
-    properties.mechAllowed = withMech;
+    // A co-op match has the networked mech in its back yard.
+    properties.mechAllowed = withMech || coop;
     properties.hoverBikeAllowed = withBike;
     properties.musicStream = musicStream.c_str();
     properties.ambientMusic = music.c_str();
@@ -390,6 +391,11 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     const CComponentBase sentinel = SampleSentinelPlacement();
     if (withMech) {
         level.AddObject(SampleMechTemplate(), {&mech}).AddObject(SampleSentinelTemplate(), {&sentinel});
+    }
+    const CComponentBase coopMech = SampleCoopMechPlacement();
+    const CComponentTrigger coopMechTrigger = SampleCoopMechTrigger();
+    if (coop) {
+        level.AddObject(SampleMechTemplate(), {&coopMech}).AddObject(SampleDoorTriggerTemplate(), {&coopMechTrigger});
     }
     const CComponentBase gun = SampleGunPlacement();
     if (withGun) {

@@ -2,13 +2,16 @@
 
 #include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentHealth.h"
+#include "Objects/Records/CComponentMPGameMode.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentRemoteMech.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Physics/CPlayerMechComponent.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
+#include "tools/level/SampleSoldier.h"
 
 #include <array>
 
@@ -35,7 +38,15 @@ CObjectLibraryWriter::STemplate SampleMechTemplate() {
     mesh.fileName = kSampleDummyModel;
     CComponentHealth health;
     health.maxHealth = kSampleMechHealth;
-    mech.Add(CComponentBase{}, false).Add(mesh, true).Add(health, true);
+    // Every mode's bit (1 to 7); a session's mech without it is never listed.
+    CComponentMPGameMode modes;
+    modes.modeMask = 0xFE;
+    // The respawn delay, no respawn effect (-1) and no hidden time; no weapon nodes.
+    CComponentRemoteMech networked;
+    networked.value1 = kSampleMechRespawnMs;
+    networked.value2 = -1;
+    networked.value3 = 0;
+    mech.Add(CComponentBase{}, false).Add(mesh, true).Add(health, true).Add(modes, true).Add(networked, true);
     return mech;
 }
 
@@ -78,6 +89,28 @@ CComponentBase SampleMechPlacement() {
     base.id = kSampleMechId;
     base.position = {kSampleStartX + kSampleMechRight, -kSampleMechBehind, kSampleFloorZ};
     return base;
+}
+
+CComponentBase SampleCoopMechPlacement() {
+    CComponentBase base;
+    base.id = kSampleMechId;
+    base.position = {kSampleStartX + kSampleCoopMechRight, -kSampleCoopMechBehind, kSampleFloorZ};
+    base.rotation = {0.0f, 0.0f, kSampleCoopMechFacing};
+    return base;
+}
+
+CComponentTrigger SampleCoopMechTrigger() {
+    CComponentTrigger trigger;
+    trigger.id = kSampleCoopMechTriggerId;
+    trigger.position = {kSampleStartX - kSampleCoopMechTriggerLeft, 0.0f, kSampleFloorZ - 2.0f};
+    trigger.activatorKind = 1;
+    trigger.mask = 0x2;
+    trigger.script = (std::string("function Obj") + std::to_string(kSampleCoopMechTriggerId) +
+                      "_OnEnter(id)\n  if IsServer() then\n    print(\"" + kSampleCoopMechLine + "\")\n    SendEvent(" +
+                      std::to_string(kSampleSoldierId) + ", \"lock_ai\", true)\n    SwitchToMech(" +
+                      std::to_string(kSampleMechId) + ")\n  end\nend\n")
+                         .c_str();
+    return trigger;
 }
 
 namespace {

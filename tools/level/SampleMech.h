@@ -28,6 +28,21 @@ constexpr const char* kSampleCockpitSceneFile = "sample_cockpit.bdae";
 // The line the trigger prints as it puts the player into the mech.
 constexpr const char* kSampleMechEnteredLine = "sample: into the mech";
 
+// In a session the mech is a networked one of every game mode (its remote-mech record brings it back at its spawn
+// place kSampleMechRespawnMs after its wreck). The co-op level (sample_coop.lvc) places it in the back yard
+// kSampleCoopMechRight right of the start and kSampleCoopMechBehind behind it, facing +x, so that a pilot
+// walking it to its left comes towards the gate in the courtyard's back wall; the host's copy of the trigger
+// kSampleCoopMechTriggerId just left of the start puts the host's player into it, whichever player sets it off
+// (its hook runs on the host alone: it prints kSampleCoopMechLine and holds the soldier's mind as the trigger ahead
+// of the start does, so that the mech's shots bring no alarm).
+constexpr int kSampleMechRespawnMs = 10000;
+constexpr float kSampleCoopMechRight = 4.0f;
+constexpr float kSampleCoopMechBehind = 20.0f;
+constexpr float kSampleCoopMechFacing = -90.0f;
+constexpr int kSampleCoopMechTriggerId = 309;
+constexpr float kSampleCoopMechTriggerLeft = 1.1f;
+constexpr const char* kSampleCoopMechLine = "sample: the host into the mech";
+
 // A sentinel creature beside the mech, the player's to take over ("PlayerInteractWithSentinel"): the dummy's
 // figure with a camera behind it ("sample_sentinel.bdae"), the dummy's clips under the states a
 // sentinel plays ("Idle", "MC_Attack" and "Attack", each going back to "Idle" when it ends).
@@ -46,6 +61,10 @@ CComponentPlayerMechComponent SampleMechSeat();
 void AddSampleMechTemplates(CObjectLibraryWriter& library);
 CObjectLibraryWriter::STemplate SampleMechTemplate();
 CComponentBase SampleMechPlacement();
+CComponentBase SampleCoopMechPlacement();
+// The co-op level's trigger into the mech (kSampleTriggerTemplate's box is too wide beside the start: it takes the
+// jeep's door trigger's).
+CComponentTrigger SampleCoopMechTrigger();
 CObjectLibraryWriter::STemplate SampleSentinelTemplate();
 CComponentBase SampleSentinelPlacement();
 // The trigger hook that puts the player into the mech.

@@ -3,6 +3,7 @@
 #include "Multiplayer/CMPGameModeComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/Records/CComponentMPGameMode.h"
 #include "Objects/CGameObjectManager.h"
@@ -262,6 +263,57 @@ TEST_F(RemoteMechTest, ShotsShowTheirSidesEffectForAWhileAndTheTorsoAims) {
 }
 
 // The host destroys a piloted mech: the pilot is let out (142 to everyone) and dies with it (29 to everyone).
+// The pilot's avatar fires the mech it sits in: a shot of the first fire mode is the gun's, of the second a
+// missile's, the display option picks the left side; no shot of the avatar's own weapons, and a stop of fire ends
+// the mech's gun loop. Out of the mech the avatar's shots leave the mech alone.
+TEST_F(RemoteMechTest, ThePilotsShotsAreTheMechsOnTheSideTheyName) {
+    constexpr int32_t kEffectTemplate = 90;
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(kEffectTemplate).Add(CComponentBase{}, true);
+    const std::unique_ptr<CGameObjectManager> library = writer.BuildManager();
+    level.SetObjectManager(library.get());
+    data.machineGunNodes = {{"gun_l", true, kEffectTemplate}, {"gun_r", false, kEffectTemplate}};
+    data.rocketNodes = {{"pod_l", true, kEffectTemplate}};
+    CRemoteMechComponent* mech = Mech();
+    mech->OnNodesChanged();
+    const RemoteMechWeapons& weapons = mech->GetWeapons();
+    CGameObject& pilot = MakeObject(71);
+    auto* avatar = AddComponent<RemotePlayerComponent>(pilot, COMPONENT_REMOTE_PLAYER, nullptr);
+    ASSERT_NE(avatar, nullptr);
+    avatar->EnterMech(mech->GetOwner());
+    EXPECT_EQ(pilot.GetPosition(), mech->GetOwner()->GetPosition());
+    EXPECT_EQ(pilot.GetPreviousPosition(), pilot.GetPosition()) << "put in the mech, not walked there";
+
+    struct Shot {
+        int32_t fireMode;
+        int32_t displayOption;
+        bool missile;
+        bool left;
+        const char* state;
+    };
+    const Shot shots[] = {
+        {0, 0, false, false, "MP_Fire"},
+        {0, 1, false, true, "MP_Fire"},
+        {1, 1, true, true, "MP_MissileFireL"},
+    };
+    for (const Shot& shot : shots) {
+        mech->PlayState("AI_Idle", 0);
+        avatar->FireWeapon(5101, shot.fireMode, shot.displayOption);
+        EXPECT_STREQ(mech->GetPlayingState(), shot.state) << shot.fireMode << " " << shot.displayOption;
+        EXPECT_EQ(weapons.GetTimer(shot.missile, shot.left, 0), RemoteMechWeapons::kEffectMs)
+            << shot.fireMode << " " << shot.displayOption;
+        mech->Update(RemoteMechWeapons::kEffectMs);
+    }
+    avatar->StopFire();
+    EXPECT_FALSE(weapons.IsGunLoopPlaying());
+
+    avatar->LeaveMech();
+    mech->PlayState("AI_Idle", 0);
+    avatar->FireWeapon(5101, 0, 0);
+    EXPECT_STREQ(mech->GetPlayingState(), "AI_Idle");
+    EXPECT_EQ(weapons.GetTimer(false, false, 0), -1);
+}
+
 TEST_F(RemoteMechTest, ADestroyedMechThrowsItsPilotOutDead) {
     RegisterPlayerComponents();
     CRemoteMechComponent* mech = Mech();
