@@ -186,6 +186,16 @@ std::string OnlineStandIns::AnswerLobby(int type, const std::string& body) {
     }
     m_log(std::string("lobby ") + kind->name + (refused ? " refused" : " ok") +
           (type == 128 ? ", rooms " + std::to_string(m_roomCount) : ""));
+    if (type == 15 && !refused) {
+        m_joinedRoom = LobbyJoinedRoom(body);
+    }
+    if (type == 39 && m_gameServerPort != 0 && m_joinedRoom >= 0) {
+        // The room's host launches the match as soon as the player is ready: the launch, then its game server.
+        m_log("lobby launch " + std::to_string(m_joinedRoom) + ", game server 127.0.0.1:" +
+              std::to_string(m_gameServerPort));
+        return frame + LobbyStandIn::Frame(44) +
+               LobbyStandIn::Frame(50, LobbyGameServerAnnouncement("127.0.0.1", m_gameServerPort, m_joinedRoom));
+    }
     return frame;
 }
 
