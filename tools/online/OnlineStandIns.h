@@ -10,6 +10,7 @@
 #include "tools/online/StandInTokens.h"
 #include "tools/online/UserWebAnswers.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,8 @@ public:
 
     bool Start();
     // The game server of the rooms' matches (on 127.0.0.1): with a port, the lobby launches the joined room's
-    // match once the player is ready, naming that server. 0 (the default): no match is launched.
+    // match two seconds after the player is ready (from Poll), naming that server. 0 (the default): no match is
+    // launched.
     void SetGameServerPort(uint16_t port) { m_gameServerPort = port; }
     // Writes the sandbox's server settings ("oconf.bar") with these servers' addresses and the CA, keeping
     // the bundle's other settings; the CA goes beside it, the price list's address into the link settings
@@ -84,6 +86,10 @@ private:
     uint16_t m_gameServerPort = 0;
     // The room the last served join entered (-1 before one); the lobby's thread alone reads and writes it.
     int m_joinedRoom = -1;
+    // The launch Poll sends once its time has come: the room (-1 for none) and the time (under m_lock).
+    static constexpr std::chrono::milliseconds kLaunchDelay{2000};
+    int m_launchRoom = -1;
+    std::chrono::steady_clock::time_point m_launchAt;
 };
 
 } // namespace tools::online
