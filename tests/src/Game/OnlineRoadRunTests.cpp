@@ -36,9 +36,9 @@ namespace {
 
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
-// The frames of the whole road: the sign-in, the room, and the launched match until a while after its start (the
-// start comes ten seconds of the game server's time after bob is in, some 600 frames after the join).
-constexpr int kRoadFrames = 2000;
+// The frames of the whole road: the sign-in, the room, the launched match (its start comes ten seconds of the game
+// server's time after bob is in, some 600 frames after the join), its quit at frame 1950 and the main menu after it.
+constexpr int kRoadFrames = 2200;
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
 constexpr int kListLeft = 224;
@@ -141,8 +141,9 @@ private:
 };
 
 // The whole road against the stand-in, whose lobby launches the joined room's match at a game server of the run's
-// own: bob signs in, lists the rooms, joins the first, and the launch takes him into the match on that server.
-TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomAndTheLaunchTakesHimIntoItsMatch) {
+// own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, and he
+// quits it back to the main menu.
+TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomPlaysItsLaunchedMatchAndQuitsIt) {
     const tests::TempSandbox run;
     // The logs and the picture stay out of the program's sandbox.
     const tests::TempSandbox work;
@@ -222,6 +223,26 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomAndTheLaunchTakesHimIntoItsMa
                                            "[mp] player 1 joined from 127.0.0.1:", startLine};
     EXPECT_EQ(FoundInOrder(hosted.output, hosting), hosting) << hosted.output;
     EXPECT_EQ(log.find("[online] game server "), std::string::npos) << log;
+    // Bob quits the match from the pause screen and comes back to the main menu; the player's card, statistics and
+    // profile reach the back end's storage after the launch.
+    const std::vector<std::string> back{
+        "[mp] match start ", "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n"};
+    EXPECT_EQ(FoundInOrder(log, back), back) << log;
+    const std::vector<std::string> written{
+        "[stand-in] lobby launch 42", "[stand-in] backend POST /data/kelvo%3Abob/key1_01 ok\n",
+        "[stand-in] backend POST /data/kelvo%3Abob/key3_01 ok\n", "[stand-in] backend POST /data/me/key2_01 ok\n"};
+    EXPECT_EQ(FoundInOrder(standInLog, written), written) << standInLog;
+    // The whole road in the stand-in's order: the web sign-in, the lobby's, the room, the back end's sign-in (on
+    // its own threads, after the web sign-in), and the profile written after the match.
+    const std::vector<std::string> order{
+        "[stand-in] web config ok\n",          "[stand-in] web login ok\n",
+        "[stand-in] web lobby server ok\n",    "[stand-in] lobby login ok\n",
+        "[stand-in] lobby list ok, rooms 3\n", "[stand-in] lobby join ok\n",
+        "[stand-in] lobby launch 42",          "[stand-in] backend POST /data/me/key2_01 ok\n"};
+    EXPECT_EQ(FoundInOrder(standInLog, order), order) << standInLog;
+    const size_t signedIn = standInLog.find("[stand-in] backend POST /kelvo%3Abob/authenticate ok\n");
+    EXPECT_LT(standInLog.find("[stand-in] web login ok\n"), signedIn);
+    EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/key2_01 ok\n"));
 
     // The password and the tokens are in no log line and in no file of the sandbox.
     EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, run.Root()), 10u);
