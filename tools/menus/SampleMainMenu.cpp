@@ -377,6 +377,8 @@ void AddWaitingRoom(CMenusWriter& menus) {
                     SampleButton(kSampleRoomBackButtonId, kSampleWaitingRoomScreen, kSampleLastButtonSlot,
                                  kSampleBackButtonKey,
                                  "    Menu_SendStateEvent(\"PopState\")\n    Menu_GoToMenu(-1)\n"));
+    // While the launched match's game server is reached the room's backdrop stays, without its widgets.
+    menus.AddScreen(SampleScreen(kSampleMatchStartScreen, kSampleWaitingRoomFrame, kSampleWaitingRoomAnim));
 }
 
 } // namespace

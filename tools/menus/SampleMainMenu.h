@@ -216,6 +216,8 @@ inline constexpr int32_t kSampleRoomMapTextId = 150414;
 inline constexpr int32_t kSampleRoomGuestTextId = 150417;
 inline constexpr int32_t kSampleRoomNotReadyTextId = 150418;
 inline constexpr int32_t kSampleRoomBackButtonId = 150146;
+// The screen a launched match's players see until its game server has them load the match.
+inline constexpr int32_t kSampleMatchStartScreen = 8687;
 inline constexpr const char* kSampleRoomGuestKey = "STR_ROOM_GUEST";
 inline constexpr const char* kSampleRoomNotReadyKey = "STR_ROOM_NOT_READY";
 // Where the room's parts lie in its 480 x 320 picture: the title band, the member table (two rows of the server

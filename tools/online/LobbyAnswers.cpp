@@ -89,4 +89,12 @@ std::string LobbySuccess() {
     return kSuccess;
 }
 
+int LobbyJoinedRoom(const std::string& body) {
+    return ReadJoinedRoom(body).value_or(-1);
+}
+
+std::string LobbyGameServerAnnouncement(const std::string& address, uint16_t port, int roomId) {
+    return LobbyText(address) + LobbyShort(port) + LobbyShort(0) + LobbyInt(roomId);
+}
+
 } // namespace tools::online

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tools::online {
@@ -25,5 +26,10 @@ std::string LobbyRoomListAnswer(int roomCount);
 std::string LobbyJoinAnswer(const std::string& body, int roomCount, bool& refused);
 // The plain success of the keep-alive and of the player's ready.
 std::string LobbySuccess();
+// The room id a join's frame body names; -1 when the body is shorter than its fields.
+int LobbyJoinedRoom(const std::string& body);
+// The game server's announcement of a launched match (its payload): the server's address, its port and a second
+// port of 0, and the room id.
+std::string LobbyGameServerAnnouncement(const std::string& address, uint16_t port, int roomId);
 
 } // namespace tools::online

@@ -4,10 +4,12 @@
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
+//                       [--game-server PORT]
 // SERVICE is web, lobby, backend or tracking (--silent and --hostile may be given for several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
 // reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
-// answers avatar requests empty.
+// answers avatar requests empty; --game-server PORT has the lobby launch the joined room's match once the
+// player is ready, at the game server on 127.0.0.1:PORT.
 
 #include "tools/online/OnlineStandIns.h"
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     std::string sandbox;
     int rooms = 3;
     int seconds = 600;
+    int gameServerPort = 0;
     tools::online::FaultSwitches faults;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
         } else if (option == "--seconds" && hasValue) {
             if (!ParseCount(argv[++i], 1, 3600, seconds)) {
                 return Usage("--seconds takes 1 to 3600");
+            }
+        } else if (option == "--game-server" && hasValue) {
+            if (!ParseCount(argv[++i], 1, 65535, gameServerPort)) {
+                return Usage("--game-server takes a port from 1 to 65535");
             }
         } else if (option == "--no-avatar") {
             faults.noAvatar = true;
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
     };
     tools::online::OnlineStandIns standIns(std::filesystem::path(sandbox) / "temp" / "online-certificates", rooms,
                                            faults, log);
+    standIns.SetGameServerPort(static_cast<uint16_t>(gameServerPort));
     if (!standIns.Start()) {
         std::fprintf(stderr, "online_standin: the servers did not start\n");
         return 1;

@@ -138,7 +138,8 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
     } else if (function == "15") {
         what = "login";
         // The signed-in name is the record's user field; the password field is never read here.
-        reply = "f|15|r|s|u|" + vesk::testing::WebServiceStandIn::Field(record, 5) + "|t|7|tk|" + kStandInWebToken + "|";
+        reply =
+            "f|15|r|s|u|" + vesk::testing::WebServiceStandIn::Field(record, 5) + "|t|7|tk|" + kStandInWebToken + "|";
     } else if (function == "16") {
         what = "keep-alive";
         reply = "f|16|r|s|";
@@ -186,6 +187,16 @@ std::string OnlineStandIns::AnswerLobby(int type, const std::string& body) {
     }
     m_log(std::string("lobby ") + kind->name + (refused ? " refused" : " ok") +
           (type == 128 ? ", rooms " + std::to_string(m_roomCount) : ""));
+    if (type == 15 && !refused) {
+        m_joinedRoom = LobbyJoinedRoom(body);
+    }
+    if (type == 39 && m_gameServerPort != 0 && m_joinedRoom >= 0) {
+        // The room's host launches the match a while after the player is ready, as a host who sees everyone
+        // ready would (Poll sends it), so that the waiting room shows first.
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_launchRoom = m_joinedRoom;
+        m_launchAt = std::chrono::steady_clock::now() + kLaunchDelay;
+    }
     return frame;
 }
 
@@ -296,6 +307,20 @@ bool OnlineStandIns::WriteSettings(const std::filesystem::path& sandbox) const {
 void OnlineStandIns::Poll() {
     if (m_social != nullptr) {
         m_social->Poll(m_certificateFolder.parent_path() / "online-social");
+    }
+    int room = -1;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_launchRoom >= 0 && std::chrono::steady_clock::now() >= m_launchAt) {
+            std::swap(room, m_launchRoom);
+        }
+    }
+    if (room >= 0 && m_lobby != nullptr) {
+        // The launch, then its game server.
+        m_log("lobby launch " + std::to_string(room) + ", game server 127.0.0.1:" + std::to_string(m_gameServerPort));
+        m_lobby->push(
+            vesk::testing::LobbyStandIn::Frame(44) +
+            vesk::testing::LobbyStandIn::Frame(50, LobbyGameServerAnnouncement("127.0.0.1", m_gameServerPort, room)));
     }
 }
 

@@ -10,6 +10,8 @@
 #include "tools/online/StandInTokens.h"
 #include "tools/online/UserWebAnswers.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,6 +42,10 @@ public:
     OnlineStandIns& operator=(const OnlineStandIns&) = delete;
 
     bool Start();
+    // The game server of the rooms' matches (on 127.0.0.1): with a port, the lobby launches the joined room's
+    // match two seconds after the player is ready (from Poll), naming that server. 0 (the default): no match is
+    // launched.
+    void SetGameServerPort(uint16_t port) { m_gameServerPort = port; }
     // Writes the sandbox's server settings ("oconf.bar") with these servers' addresses and the CA, keeping
     // the bundle's other settings; the CA goes beside it, the price list's address into the link settings
     // ("links.cfg"), the social service's settings into the social feature's resource folders.
@@ -77,6 +83,13 @@ private:
     std::string m_webUrl;
     // Packages tracking has seen, for --reject-packages.
     int m_packagesSeen = 0;
+    uint16_t m_gameServerPort = 0;
+    // The room the last served join entered (-1 before one); the lobby's thread alone reads and writes it.
+    int m_joinedRoom = -1;
+    // The launch Poll sends once its time has come: the room (-1 for none) and the time (under m_lock).
+    static constexpr std::chrono::milliseconds kLaunchDelay{2000};
+    int m_launchRoom = -1;
+    std::chrono::steady_clock::time_point m_launchAt;
 };
 
 } // namespace tools::online

@@ -1,19 +1,23 @@
 // The online road in the running program, as tools/bundle/online.input plays it against the online stand-in
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
 // lobby, the first room joined and its waiting room shown, where bob tells the lobby he is ready, while the sign-in
-// also signs in to the back end. The program's road lines and the stand-in's request lines come in the same order,
-// every screen asked for is in the menus and every lobby request is served, and after every run the typed password
-// and the services' tokens are in no log line of either and in no file of the sandbox. The room list as the player
-// sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted
-// service ends the sign-in on its error screen.
+// also signs in to the back end. The lobby launches the room's match at a game server (a second program hosting the
+// sample map's match), bob plays it to its end, and its result goes to the back end's storage; a second run in the
+// same sandbox stores the next match. The program's road lines and the stand-in's request lines come in the same
+// order, every screen asked for is in the menus and every lobby request is served, and after every run the typed
+// password and the services' tokens are in no log line of either and in no file of the sandbox. The room list as
+// the player sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel.
+// An untrusted service ends the sign-in on its error screen.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/src/Game/RunFramePixels.h"
+#include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/data/LanConfigWriter.h"
 #include "tools/menus/SampleMainMenu.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,9 @@ namespace {
 
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
+// The frames of the whole road: the sign-in, the room, the launched match (its start comes ten seconds of the game
+// server's time after bob is in, some 600 frames after the join), its quit at frame 1950 and the main menu after it.
+constexpr int kRoadFrames = 2200;
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
 constexpr int kListLeft = 224;
@@ -107,18 +115,64 @@ std::vector<std::string> FoundInOrder(const std::string& log, const std::vector<
     return found;
 }
 
-TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFirst) {
+// The game server of a launched match: a second program hosting the sample map's match on the local network's
+// transport (tools/bundle/lan-host.input) from a sandbox of its own, whose lan.cfg names the port, until it is
+// stopped. It runs in virtual time on the default screen as the player's program does, so that both keep about
+// the same pace: the match's start and the clocks' agreement go by each program's own frames.
+class GameServerHost {
+public:
+    GameServerHost(const tests::TempSandbox& sandbox, uint16_t port) {
+        EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+        m_program = std::make_unique<tests::BackgroundProgram>(
+            VESK3_PROGRAM,
+            std::vector<std::string>{"--sandbox", sandbox.Root().string(), "--input", SAMPLE_LAN_HOST_INPUT, "--frames",
+                                     "20000", "--virtual-time"},
+            sandbox.Temp() / "host.log");
+        m_hosting = m_program->WaitForOutput("[mp] session host");
+    }
+
+    bool IsHosting() const { return m_hosting; }
+    tests::ProgramRun Stop() { return m_program->Stop(); }
+
+private:
+    std::unique_ptr<tests::BackgroundProgram> m_program;
+    bool m_hosting = false;
+};
+
+// The whole road against the stand-in, whose lobby launches the joined room's match at a game server of the run's
+// own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, and he
+// quits it back to the main menu.
+TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomPlaysItsLaunchedMatchAndQuitsIt) {
     const tests::TempSandbox run;
     // The logs and the picture stay out of the program's sandbox.
     const tests::TempSandbox work;
-    const RoadRun run3 = RunRoad(run, work, 3, 1200);
-    EXPECT_EQ(run3.standInStatus, 0);
-    const std::string& standInLog = run3.standInLog;
-    const tests::ProgramRun& program = run3.program;
+    ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
+    const uint16_t gamePort = tests::FreeUdpPort();
+    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
+                                  {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "600",
+                                   "--game-server", std::to_string(gamePort)},
+                                  work.Temp() / "standin.log");
+    ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
+    const tests::TempSandbox hostBox;
+    GameServerHost host(hostBox, gamePort);
+    ASSERT_TRUE(host.IsHosting()) << host.Stop().output;
+    // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
+    // pixels.
+    const tests::ProgramRun program = tests::RunProgram(
+        VESK3_PROGRAM,
+        {"--sandbox", run.Root().string(), "--input", SAMPLE_ONLINE_INPUT, "--frames", std::to_string(kRoadFrames),
+         "--virtual-time", "--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)},
+        work.Temp() / "run.log");
+    const tests::ProgramRun hosted = host.Stop();
+    EXPECT_EQ(standIn.Stop(), 0);
+    const std::string standInLog = standIn.Log();
     ASSERT_EQ(program.status, 0) << program.output;
     const std::string& log = program.output;
-    for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
-        EXPECT_EQ(log.find(report), std::string::npos) << log;
+    for (const std::string* output : {&log, &hosted.output}) {
+        for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
+            EXPECT_EQ(output->find(report), std::string::npos) << *output;
+        }
     }
 
     // The road's lines of the program, in order: the first room of the stand-in's three has the id 42.
@@ -129,11 +183,17 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
     const std::vector<std::string> room{
         "[lobby] joined 42\n", "[menu] screen " + std::to_string(tools::kSampleWaitingRoomScreen) + " in front\n"};
     EXPECT_EQ(FoundInOrder(log, room), room) << log;
-    // The requests behind them reached the stand-in in the same order.
-    const std::vector<std::string> requests{"[stand-in] web config ok\n",       "[stand-in] web login ok\n",
-                                            "[stand-in] web lobby server ok\n", "[stand-in] lobby open ok\n",
-                                            "[stand-in] lobby login ok\n",      "[stand-in] lobby list ok, rooms 3\n",
-                                            "[stand-in] lobby join ok\n",       "[stand-in] lobby ready ok\n"};
+    // The requests behind them reached the stand-in in the same order, and the lobby launched the room's match.
+    const std::vector<std::string> requests{
+        "[stand-in] web config ok\n",
+        "[stand-in] web login ok\n",
+        "[stand-in] web lobby server ok\n",
+        "[stand-in] lobby open ok\n",
+        "[stand-in] lobby login ok\n",
+        "[stand-in] lobby list ok, rooms 3\n",
+        "[stand-in] lobby join ok\n",
+        "[stand-in] lobby ready ok\n",
+        "[stand-in] lobby launch 42, game server 127.0.0.1:" + std::to_string(gamePort) + "\n"};
     EXPECT_EQ(FoundInOrder(standInLog, requests), requests) << standInLog;
     // Every screen the program asked for is in the menus, and the stand-in served every lobby request.
     EXPECT_EQ(log.find("names no screen"), std::string::npos) << log;
@@ -146,6 +206,43 @@ TEST(OnlineRoadRunTest, BobSignsInThroughTheLoginPanelListsTheRoomsAndJoinsTheFi
     EXPECT_EQ(FoundInOrder(standInLog, backEnd), backEnd) << standInLog;
     // The stand-in's room lines read: no room's settings were refused.
     EXPECT_EQ(log.find("room settings refused"), std::string::npos) << log;
+    // The launch in the player's log: the game server is asked and joined, its match loads and starts; the server
+    // tells of the same player and the same start.
+    const std::string server = "127.0.0.1:" + std::to_string(gamePort);
+    const std::vector<std::string> launch{"[lobby] ready in 42\n",
+                                          "Dedicated server ip 127.0.0.1, port " + std::to_string(gamePort) + "\n",
+                                          "[mp] session client port ",
+                                          "[online] match loading on the game server\n",
+                                          "[mp] player 0 joined from " + server,
+                                          "[mp] match start "};
+    EXPECT_EQ(FoundInOrder(log, launch), launch) << log;
+    const size_t start = log.find("[mp] match start ");
+    ASSERT_NE(start, std::string::npos) << log;
+    const std::string startLine = log.substr(start, log.find(" @", start) - start);
+    const std::vector<std::string> hosting{"[mp] session host port " + std::to_string(gamePort),
+                                           "[mp] player 1 joined from 127.0.0.1:", startLine};
+    EXPECT_EQ(FoundInOrder(hosted.output, hosting), hosting) << hosted.output;
+    EXPECT_EQ(log.find("[online] game server "), std::string::npos) << log;
+    // Bob quits the match from the pause screen and comes back to the main menu; the player's card, statistics and
+    // profile reach the back end's storage after the launch.
+    const std::vector<std::string> back{
+        "[mp] match start ", "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n"};
+    EXPECT_EQ(FoundInOrder(log, back), back) << log;
+    const std::vector<std::string> written{
+        "[stand-in] lobby launch 42", "[stand-in] backend POST /data/kelvo%3Abob/key1_01 ok\n",
+        "[stand-in] backend POST /data/kelvo%3Abob/key3_01 ok\n", "[stand-in] backend POST /data/me/key2_01 ok\n"};
+    EXPECT_EQ(FoundInOrder(standInLog, written), written) << standInLog;
+    // The whole road in the stand-in's order: the web sign-in, the lobby's, the room, the back end's sign-in (on
+    // its own threads, after the web sign-in), and the profile written after the match.
+    const std::vector<std::string> order{
+        "[stand-in] web config ok\n",          "[stand-in] web login ok\n",
+        "[stand-in] web lobby server ok\n",    "[stand-in] lobby login ok\n",
+        "[stand-in] lobby list ok, rooms 3\n", "[stand-in] lobby join ok\n",
+        "[stand-in] lobby launch 42",          "[stand-in] backend POST /data/me/key2_01 ok\n"};
+    EXPECT_EQ(FoundInOrder(standInLog, order), order) << standInLog;
+    const size_t signedIn = standInLog.find("[stand-in] backend POST /kelvo%3Abob/authenticate ok\n");
+    EXPECT_LT(standInLog.find("[stand-in] web login ok\n"), signedIn);
+    EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/key2_01 ok\n"));
 
     // The password and the tokens are in no log line and in no file of the sandbox.
     EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, run.Root()), 10u);

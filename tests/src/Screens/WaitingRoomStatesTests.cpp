@@ -354,6 +354,33 @@ TEST_F(OnlineRoomTest, AGuestFollowsTheLaunchToTheMatchStart) {
     EXPECT_EQ(Events(tracking::kEventGuestStart).size(), 1u);
 }
 
+// A launched match whose game server cannot be asked (here the lobby named none), and a player who gives up
+// waiting for it: the match start tells the lobby it leaves the room, ends the session and shows the
+// connection-lost screen.
+TEST_F(OnlineRoomTest, AMatchStartThatReachesNoGameServerLeavesForTheConnectionLostScreen) {
+    for (const bool givesUp : {false, true}) {
+        SCOPED_TRACE(givesUp ? "PopState" : "no game server");
+        EnterRoom();
+        Frames();
+        lobby->SetState(CLobbySkin::kStateLaunched, CLobbySkin::kStateInRoom);
+        Frames();
+        ASSERT_NE(Top<COnlineMatchStartState>(), nullptr);
+        ASSERT_NE(session.GetComms(), nullptr) << "a client transport asks for the game server";
+        if (givesUp) {
+            Command("PopState");
+        } else {
+            // The transport's first update finds no game server to send its discovery to, and the session ends.
+            session.UpdateTransport();
+            Frames();
+        }
+        EXPECT_NE(Top<CConnectionLostState>(), nullptr);
+        EXPECT_EQ(session.GetComms(), nullptr);
+        EXPECT_EQ(lobby->GetLobbyState(), CLobbySkin::kStateLeavingRoom) << "the room is left";
+        EXPECT_EQ(lobby->GetNextState(), CLobbySkin::kStateInLobby);
+        game->GetStateStack().Clear();
+    }
+}
+
 // --- Creation and host setup ---------------------------------------------------------------------------------
 
 TEST_F(WaitingRoomTest, TheRoomLineCarriesTheMenusSettings) {

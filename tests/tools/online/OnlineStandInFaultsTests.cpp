@@ -280,6 +280,50 @@ TEST(OnlineStandInFaultsTest, TheLobbyAnswersTheJoinTheReadyAndTheKeepAlive) {
     }
 }
 
+// With a game server named, the lobby launches the joined room's match two seconds after the player is ready, on
+// the player's connection: the launch (44, no payload), then the game server (50: the address text, its port, a
+// second port of 0 and the room id). A ready before any join launches nothing.
+TEST(OnlineStandInFaultsTest, TheLobbyLaunchesTheJoinedRoomsMatchAtTheNamedGameServer) {
+    using namespace std::string_literals;
+    const std::string head = "\x01\x02\x00\x00\x00"s;
+    const std::string readyOk = "\x00\x0A"s + head + "\x28\x00\x00\x00\x00"s;
+    StandIn standIn({"--game-server", "4321"});
+    ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
+    const Fetched server = Fetch(WebUrl(standIn.sandbox, "x|107|"), standIn.ca);
+    const int port = std::atoi(server.body.c_str() + server.body.rfind(':') + 1);
+    EXPECT_EQ(AskLobby(port, 39, 2500, "\x03"s).bytes, readyOk) << "no room joined yet";
+
+    const int connection = Connect(port);
+    ASSERT_GE(connection, 0);
+    const auto ask = [&](int type, const std::string& payload, int waitMs) {
+        const std::string frame = vesk::testing::LobbyStandIn::Frame(type, payload);
+        send(connection, frame.data(), frame.size(), MSG_NOSIGNAL);
+        std::string bytes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd entry{connection, POLLIN, 0};
+            if (poll(&entry, 1, 20) > 0) {
+                const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    break;
+                }
+                bytes.append(buffer, static_cast<size_t>(got));
+            }
+        }
+        return bytes;
+    };
+    ASSERT_FALSE(ask(15, "\x00\x00\x00\x2B\x00\x00\x00"s, 500).empty());
+    EXPECT_EQ(ask(39, "\x03"s, 4000), readyOk + "\x00\x06"s + head + "\x2C"s + "\x00\x19"s + head + "\x32"s +
+                                          "\x00\x09"s + "127.0.0.1" + "\x10\xE1\x00\x00"s + "\x00\x00\x00\x2B"s);
+    close(connection);
+    EXPECT_EQ(standIn.process->Stop(), 0);
+    const std::string log = standIn.process->Log();
+    const size_t launch = log.find("[stand-in] lobby launch 43, game server 127.0.0.1:4321\n");
+    EXPECT_NE(launch, std::string::npos) << log;
+    EXPECT_EQ(log.find("[stand-in] lobby launch", launch + 1), std::string::npos) << log;
+}
+
 TEST(OnlineStandInFaultsTest, TrackingRefusesEveryOtherPackageOnlyWhenAsked) {
     for (const bool reject : {false, true}) {
         SCOPED_TRACE(reject ? "reject packages" : "normal");
