@@ -17,6 +17,9 @@ void MpNpcPositionLine(int32_t networkId, int32_t time, float x, float y, float 
 // A vehicle's place in a state message at the sender's match time T, as the state leaves this device ("sent") or
 // another device's state is applied here ("applied"): "[mp] vehicle N sent time T at X Y Z @F".
 void MpVehiclePositionLine(int32_t vehicleIndex, bool sent, int32_t time, float x, float y, float z);
+// Where a player stands once a respawn (31) has placed it, on the host that sends it and on every device that
+// applies it: "[mp] respawn P at X Y Z @F".
+void MpRespawnLine(int32_t playerIndex, float x, float y, float z);
 
 // Lets one time stamp a second through for each index: the first stamp of each later whole second. The sender and
 // the receivers of the same stamps so log the same states.
