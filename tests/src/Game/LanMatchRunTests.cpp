@@ -1,9 +1,10 @@
 // Two programs on one machine play a LAN match through the front end, over real UDP sockets on loopback: the host
 // creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
-// finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
-// lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner. A peer of the
-// test's own, on the same sockets, forges messages the host must refuse. In a co-op match
-// (tools/bundle/coop-host.input, coop-join.input) the client shows the host's soldier where the host has it.
+// finds it in the server list and joins it (tools/bundle/lan-join.input), shoots the host down, and again once the
+// host has come back at the spawn point the host chose. Their logs' [mp] lines tell who hosts and joins from where,
+// when the match starts, the shots, hits, kills, respawns, winner and scores. A peer of the test's own, on the same
+// sockets, forges messages the host must refuse. In a co-op match (tools/bundle/coop-host.input, coop-join.input) the
+// client shows the host's soldier where the host has it.
 
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
