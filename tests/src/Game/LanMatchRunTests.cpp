@@ -11,10 +11,10 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/PacketBuffer.h"
 
-#include "LanRunFixture.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/src/Game/ForeignLanHost.h"
+#include "LanRunFixture.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
@@ -31,8 +31,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -449,8 +449,8 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
         GameMpManager peer;
         peer.CreatePlayerDetails();
         const std::vector<uint8_t> details = peer.GetPlayerDetails();
-        ASSERT_TRUE(
-            peer.StartClient(true, MpManager::kLocalGameId, details.data(), static_cast<int32_t>(details.size())));
+        ASSERT_TRUE(peer.StartClient(true, MpManager::kLocalGameId, details.data(),
+                                     static_cast<int32_t>(details.size())));
         const auto hostLog = [&] {
             std::ifstream file(host.Temp() / "host.log");
             std::ostringstream text;
@@ -481,32 +481,18 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
             peer.GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), 0, true,
                                                false);
         };
-        send(
-            34,
-            [](UDPPacket& packet) {
-                packet.WriteByte(0);
-                packet.WriteInt(5101);
-            },
-            6);
-        send(
-            155,
-            [](UDPPacket& packet) {
-                packet.WriteByte(1);
-                packet.WriteByte(0);
-                packet.WriteFloat(-1.0f);
-            },
-            7);
-        send(
-            16, [](UDPPacket& packet) { packet.WriteByte(1); }, 2);
+        send(34, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteInt(5101); }, 6);
+        send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(-1.0f); }, 7);
+        send(16, [](UDPPacket& packet) { packet.WriteByte(1); }, 2);
         const int oversize = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const std::vector<uint8_t> datagram(2049, 7);
-        EXPECT_EQ(
-            sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
-            2049);
+        EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof to),
+                  2049);
         close(oversize);
         // Until the host has said all four refusals.
         EXPECT_TRUE(pump([&] {
