@@ -113,6 +113,13 @@ bool GameMpManager::HandleMatchOverMessage(const uint8_t* /*message*/, size_t /*
     if (!m_matchResult.matchOver) {
         m_matchResult.matchOver = true;
         MpEventLine("match end winner %d", GetMatchWinner());
+        // The score each device ends with, so that the logs of a match's devices can be laid side by side.
+        for (const MpPlayer& player : m_players) {
+            if (MpManager::IsPlayerActive(player.playerIndex)) {
+                MpEventLine("score %d kills %d deaths %d points %d", player.playerIndex, player.kills, player.deaths,
+                            player.matchPoints);
+            }
+        }
         SetShowResultsRequested(true);
     }
     return true;

@@ -11,6 +11,18 @@
 
 #include "vantor/os/Printer.h"
 
+namespace {
+
+// The respawned player's place, as this device has it.
+void LogRespawnPlace(const MpPlayer& player) {
+    if (player.gameObject != nullptr) {
+        const vantor::core::vector3df& at = player.gameObject->GetPosition();
+        MpRespawnLine(player.playerIndex, at.X, at.Y, at.Z);
+    }
+}
+
+} // namespace
+
 void GameMpManager::MP_ClientAddRequestRespawnMessage(int32_t playerIndex) {
     if (FindPlayer(playerIndex) == nullptr) {
         vantor::os::Printer::log("MP_ClientAddRequestRespawnMessage for NULL player!\n", vantor::ELL_WARNING);
@@ -31,6 +43,8 @@ void GameMpManager::MP_SendRespawnMessage(int32_t playerIndex, int32_t spawnPoin
         player->dead = false;
         // Cleared on the host as on every client, so that both count the round's survivors alike.
         player->knockedDownThisRound = false;
+        // Every caller has placed the player before telling the others.
+        LogRespawnPlace(*player);
     }
 }
 
@@ -85,5 +99,6 @@ bool GameMpManager::HandleRespawnMessage(const uint8_t* message, size_t size) {
         remote->SetSpawnPointId(spawnPointId);
         remote->RespawnAtSpawnPoint();
     }
+    LogRespawnPlace(*player);
     return true;
 }

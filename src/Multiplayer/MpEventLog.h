@@ -20,6 +20,9 @@ void MpVehiclePositionLine(int32_t vehicleIndex, bool sent, int32_t time, float 
 // The same of a mech's state message as its pilot sends it or another device applies it:
 // "[mp] mech N sent time T at X Y Z @F".
 void MpMechPositionLine(int32_t mechIndex, bool sent, int32_t time, float x, float y, float z);
+// Where a player stands once a respawn (31) has placed it, on the host that sends it and on every device that
+// applies it: "[mp] respawn P at X Y Z @F".
+void MpRespawnLine(int32_t playerIndex, float x, float y, float z);
 
 // Lets one time stamp a second through for each index: the first stamp of each later whole second. The sender and
 // the receivers of the same stamps so log the same states.

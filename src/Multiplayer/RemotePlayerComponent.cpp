@@ -333,6 +333,11 @@ void RemotePlayerComponent::RespawnAtSpawnPoint() {
     if (point->GetZone() != nullptr) {
         m_owner->SetZone(point->GetZone());
     }
+    // A body lying dead stands again there, at full health and with its hit bodies, so that shots find it.
+    auto* health = dynamic_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
+    if (health != nullptr && (health->IsDead() || health->GetState() == CHealthComponent::STATE_DEAD)) {
+        health->RaiseForRespawn();
+    }
 }
 
 void RemotePlayerComponent::StartSpawnScript() {
@@ -375,7 +380,8 @@ void RemotePlayerComponent::ResetForRespawn() {
 }
 
 void RemotePlayerComponent::DestroyLinkedObjects() {
-    if (auto* linked = dynamic_cast<CLinkedObjectsComponent*>(m_owner->GetComponent(CLinkedObjectsComponent::kTypeId))) {
+    if (auto* linked =
+            dynamic_cast<CLinkedObjectsComponent*>(m_owner->GetComponent(CLinkedObjectsComponent::kTypeId))) {
         linked->DestroyLinkedObjects();
     }
 }

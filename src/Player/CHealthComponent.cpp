@@ -212,6 +212,42 @@ void CHealthComponent::Revive() {
     Reset();
     ComputeMaxHealth();
     m_owner->SetActive(true);
+    LoadCorpseNodes();
+}
+
+namespace {
+
+// The behaviours a kept corpse unloads and a respawn loads again: all but base, mesh and collision, which keep
+// their node.
+bool UnloadsWithCorpse(const IComponent& component) {
+    const int32_t type = component.GetTypeId();
+    return type != COMPONENT_BASE && type != COMPONENT_MESH && type != COMPONENT_COLLISION;
+}
+
+} // namespace
+
+void CHealthComponent::RaiseForRespawn() {
+    m_state = STATE_ALIVE;
+    Reset();
+    UpdateMaxHealth();
+    LoadCorpseNodes();
+    // The death switched the hit bodies off and took them out of the world.
+    if (auto* targetable = dynamic_cast<CTargetableComponent*>(m_owner->GetComponent(COMPONENT_TARGETABLE))) {
+        targetable->SetEnabled(true);
+        targetable->SetBodiesInWorld(true);
+    }
+}
+
+void CHealthComponent::LoadCorpseNodes() {
+    if (!m_corpseUnloaded) {
+        return;
+    }
+    m_corpseUnloaded = false;
+    for (IComponent* component : m_owner->GetComponents()) {
+        if (UnloadsWithCorpse(*component)) {
+            component->OnSceneNodeLoaded();
+        }
+    }
 }
 
 // --- Damage intake ---------------------------------------------------------------------------------------
@@ -600,11 +636,11 @@ void CHealthComponent::OnMessage(int message, void* /*parameter*/) {
 void CHealthComponent::FinishDeath() {
     if (HealthDataOrEmpty(GetHealthData()).keepCorpse) {
         for (IComponent* component : m_owner->GetComponents()) {
-            const int32_t type = component->GetTypeId();
-            if (type != COMPONENT_BASE && type != COMPONENT_MESH && type != COMPONENT_COLLISION) {
+            if (UnloadsWithCorpse(*component)) {
                 component->OnSceneNodeUnloaded();
             }
         }
+        m_corpseUnloaded = true;
         return;
     }
     m_owner->SetActive(false);

@@ -114,8 +114,12 @@ public:
     void SetMaxHealth(float health) { m_maxHealth = health; }
     // A session player's maximum health again (loadout perk, the data's session value) and full health.
     void UpdateMaxHealth();
-    // Alive again at full health (a single-player restart at the checkpoint): the death and its fade end.
+    // Alive again at full health (a single-player restart at the checkpoint): the death and its fade end, and a
+    // kept corpse's behaviours load their nodes again.
     void Revive();
+    // A match's respawn of a dead player's body: alive at full health, its death fade ended, and the behaviours
+    // its kept corpse unloaded load their nodes again; its hit bodies are switched on and back in the world.
+    void RaiseForRespawn();
     int32_t GetState() const { return m_state; }
 
     void SetInvulnerable(bool invulnerable);
@@ -164,6 +168,8 @@ public:
     // Keeps the corpse (the behaviours but base, mesh and collision unload their nodes), or deactivates the
     // object and hands it back to its pool.
     void FinishDeath();
+    // The nodes of the behaviours a kept corpse unloaded, loaded again (nothing while none are unloaded).
+    void LoadCorpseNodes();
     // Whether the object may drop a power-up when killed; Reset sets it, an enemy spawner overwrites it.
     bool GetDropFlag() const { return m_dropFlag; }
     void SetDropFlag(bool drop) { m_dropFlag = drop; }
@@ -233,6 +239,8 @@ private:
     float m_health = 0.0f;
     float m_maxHealth = 0.0f;
     int32_t m_state = STATE_ALIVE;
+    // FinishDeath kept the corpse and unloaded its behaviours' nodes; RaiseForRespawn loads them again.
+    bool m_corpseUnloaded = false;
     int32_t m_hurtCooldownMs = -1;
     std::vector<int32_t> m_hurtClips;
     std::vector<int32_t> m_deathClips;

@@ -477,6 +477,10 @@ void PlayerComponent::Respawn() {
         SuspendControls(player != nullptr && player->spectator);
     }
     PlaceAtSpawnPoint();
+    // The body stands again where it was placed, its hit bodies back there.
+    if (health != nullptr) {
+        health->RaiseForRespawn();
+    }
 }
 
 void PlayerComponent::SuspendControls(bool suspend) {

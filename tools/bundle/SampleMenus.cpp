@@ -69,7 +69,7 @@ void AddLocalGamePictures(SpriteSheetImage& image) {
     }
     const int32_t setupTop = kSampleLocalGamePictureTop + kPictureHeight;
     AddCentredText(image, "DEATHMATCH ON THE SAMPLE MAP", setupTop + 84, 2, 0xE0B040FF);
-    AddCentredText(image, "NO TIME LIMIT  FIRST KILL WINS", setupTop + 120, 2, 0xE8ECF4FF);
+    AddCentredText(image, "NO TIME LIMIT  TWO KILLS WIN", setupTop + 120, 2, 0xE8ECF4FF);
     AddCentredText(image, "2 PLAYERS", setupTop + 156, 2, 0xE8ECF4FF);
     const int32_t tableHeight = kSampleServerTableBottom - kSampleServerTableTop;
     image.fills.push_back({0, kSampleTablePanelFaceTop, kSampleButtonWidth, tableHeight, 0x5A6E96FF});

@@ -97,14 +97,16 @@ CComponentStateSet PistolStates() {
     return table;
 }
 
-// A single-shot pistol: clip 10, reserve 30, one hitscan shot per attack, a tenth of a second apart, its muzzle
-// flashing for two frames, its crosshair from its own sheet and a hit marker for each hit.
+// A single-shot pistol: clip 10 (refilled by itself once empty), reserve 30, one hitscan shot per attack, a tenth of
+// a second apart, its muzzle flashing for two frames, its crosshair from its own sheet and a hit marker for each hit.
 CComponentWeapon PistolData() {
     CComponentWeapon data;
     data.Name = "pistol";
     data.StartEnabled = true;
     data.ClipSize = kSamplePistolClipSize;
     data.MaxReserve = 30;
+    // An empty clip refills from the reserve by itself.
+    data.AutoReload = true;
     data.PelletCount = 1;
     data.Damage = kSampleShotDamage;
     data.Range = 200.0f;
@@ -131,6 +133,13 @@ CComponentWeapon PistolData() {
 CComponentHealth Health(float maxHealth) {
     CComponentHealth data;
     data.maxHealth = maxHealth;
+    return data;
+}
+
+// The player's body stays when its death ends, so that a match brings it back at a spawn point.
+CComponentHealth PlayerHealth() {
+    CComponentHealth data = Health(100.0f);
+    data.keepCorpse = true;
     return data;
 }
 
@@ -514,7 +523,7 @@ CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter:
     capsule.heightScale = kSamplePlayerEyeHeight;
     return player.Add(placement, true)
         .Add(capsule, true)
-        .Add(Health(100.0f), true)
+        .Add(PlayerHealth(), true)
         .Add(CComponentPlayerBaseComponent{}, true)
         .Add(Walking(), true)
         .Add(Controls(), true)

@@ -11,7 +11,7 @@ namespace tools {
 // sends "NewGame" to the main menu state when clicked, "Options" opens the options screen, "Social" sends
 // "StartKelvo" (the social feature opens over the menus), "Multiplayer" opens the local-game screen. That one
 // offers CREATE (the host setup screen and its state) and JOIN (the server list screen and its state); the host
-// setup's START sets a deathmatch on the sample map for two players, ended by the first kill, and sends
+// setup's START sets a deathmatch on the sample map for two players, ended by a player's second kill, and sends
 // "StartMPLevelServer"; its CO-OP sets a co-op match (mode 7) in the campaign's courtyard for two and opens the
 // host's room, whose START sends "StartMPLevelServer" once the other player is in; the server list's table shows the
 // games found, and its JOIN sends "Join" for the row tapped. Every screen but the main menu has a back button. The
@@ -53,9 +53,9 @@ inline constexpr int32_t kSampleHostRoomBackButtonId = 150134;
 inline constexpr int32_t kSampleListBackButtonId = 150132;
 inline constexpr int32_t kSampleServerTableId = 150611;
 inline constexpr int32_t kSampleServerJoinButtonId = 150613;
-// The host setup's match: mode 0 on the first multiplayer map, no time limit, one kill wins, two players.
+// The host setup's match: mode 0 on the first multiplayer map, no time limit, two kills win, two players.
 inline constexpr int32_t kSampleHostMaxPlayers = 2;
-inline constexpr int32_t kSampleHostScoreLimit = 1;
+inline constexpr int32_t kSampleHostScoreLimit = 2;
 // Its CO-OP (the second slot): mode 7 on the second multiplayer map, the campaign's courtyard with its soldier, for
 // two players.
 inline constexpr int32_t kSampleCoopMapIndex = 1;

@@ -1,9 +1,10 @@
 // Two programs on one machine play a LAN match through the front end, over real UDP sockets on loopback: the host
 // creates the game from the menus (tools/bundle/lan-host.input), the client, started once the host's session stands,
-// finds it in the server list and joins it (tools/bundle/lan-join.input), and shoots the host down. Their logs' [mp]
-// lines tell who hosts and joins from where, when the match starts, the shots, hits, kill and winner. A peer of the
-// test's own, on the same sockets, forges messages the host must refuse. In a co-op match
-// (tools/bundle/coop-host.input, coop-join.input) the client shows the host's soldier where the host has it.
+// finds it in the server list and joins it (tools/bundle/lan-join.input), shoots the host down, and again once the
+// host has come back at the spawn point the host chose. Their logs' [mp] lines tell who hosts and joins from where,
+// when the match starts, the shots, hits, kills, respawns, winner and scores. A peer of the test's own, on the same
+// sockets, forges messages the host must refuse. In a co-op match (tools/bundle/coop-host.input, coop-join.input) the
+// client shows the host's soldier where the host has it.
 
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/Comms.h"
@@ -112,6 +113,9 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     // shot (its input fires from frame 1400).
     constexpr int kHostPictureFrame = 450;
     constexpr int kClientPictureFrame = 1350;
+    // The client quits once the second kill has ended the match; the host plays on past its end.
+    constexpr int kHostFrames = 2640;
+    constexpr int kClientFrames = 2140;
     const std::filesystem::path hostPicture = host.Temp() / "host.png";
     const std::filesystem::path clientPicture = client.Temp() / "client.png";
     // Another game's host answers the client's discovery too; the client also asks it straight.
@@ -120,16 +124,16 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     const std::string foreignAddress = "127.0.0.1:" + std::to_string(foreign.Port());
     client.Write("Vesk3.app/lan.cfg", tools::LanConfigText(static_cast<uint16_t>(std::stoi(hostPort)),
                                                            {"127.255.255.255:" + hostPort, foreignAddress}));
-    tests::BackgroundProgram hosting(
-        VESK3_PROGRAM,
-        Arguments(host, SAMPLE_LAN_HOST_INPUT, 2300, hostPicture.string() + "@" + std::to_string(kHostPictureFrame)),
-        host.Temp() / "host.log");
+    tests::BackgroundProgram hosting(VESK3_PROGRAM,
+                                     Arguments(host, SAMPLE_LAN_HOST_INPUT, kHostFrames,
+                                               hostPicture.string() + "@" + std::to_string(kHostPictureFrame)),
+                                     host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    const tests::ProgramRun joined = tests::RunProgram(
-        VESK3_PROGRAM,
-        Arguments(client, SAMPLE_LAN_JOIN_INPUT, 1800,
-                  clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
-        client.Temp() / "client.log");
+    const tests::ProgramRun joined =
+        tests::RunProgram(VESK3_PROGRAM,
+                          Arguments(client, SAMPLE_LAN_JOIN_INPUT, kClientFrames,
+                                    clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
+                          client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Finish();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
@@ -177,11 +181,13 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         EXPECT_FALSE(LinesStarting(hostLines, shooter).empty()) << shooter << "\n" << hosted.output;
         EXPECT_FALSE(LinesStarting(clientLines, shooter).empty()) << shooter << "\n" << joined.output;
     }
-    // The host decides the client's hits on it: the pistol's 10 a shot, its health falling by them to 0.
+    // The host decides the client's hits on it: the pistol's 10 a shot, its health falling by them to 0 in each of
+    // its two lives.
     const std::vector<std::string> hits = LinesStarting(hostStory, "hit ");
-    ASSERT_EQ(hits.size(), 10u) << hosted.output;
+    ASSERT_EQ(hits.size(), 20u) << hosted.output;
     for (size_t shot = 0; shot < hits.size(); ++shot) {
-        EXPECT_EQ(hits[shot], "hit 1->0 amount 10 health " + std::to_string(90 - 10 * static_cast<int>(shot)));
+        EXPECT_EQ(hits[shot], "hit 1->0 amount 10 health " + std::to_string(90 - 10 * static_cast<int>(shot % 10)))
+            << shot;
     }
     // The client's log tells the amount of each hit it reported; the host applied those amounts, one for one (a
     // report still on its way when the host died may follow, and is not applied).
@@ -192,16 +198,56 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         const std::string& applied = hits[std::min(shot, hits.size() - 1)];
         EXPECT_EQ(reported[shot], "hit 1->0 amount " + Capture({applied}, amount) + " reported") << shot;
     }
-    // The same kill, first blood and winner on both sides, after the hits and in this order.
+    // The same kills, first blood, respawn, winner and scores on both sides, in this order: the first kill and
+    // first blood, the killed host back at a spawn point, the second kill that ends the match, each player's score.
+    // The client's own start is a respawn the host answered (32, then 31): it stands where the host placed it.
+    const std::string placement = R"(respawn \d+ at (\S+ \S+ \S+))";
+    const std::string clientStartAt = Capture(LinesStarting(hostStory, "respawn 1 at "), placement);
+    ASSERT_FALSE(clientStartAt.empty()) << hosted.output;
+    EXPECT_EQ(LinesStarting(clientStory, "respawn 1 at "), std::vector<std::string>{"respawn 1 at " + clientStartAt})
+        << joined.output;
+    const std::vector<std::string> scores = {"score 0 kills 0 deaths 2 points 0", "score 1 kills 2 deaths 0 points "};
+    std::vector<std::string> tails;
     for (const std::vector<std::string>* lines : {&hostStory, &clientStory}) {
+        const std::vector<std::string> kills = LinesStarting(*lines, "kill ");
+        ASSERT_EQ(kills, std::vector<std::string>(2, "kill 1->0 weapon 5101"));
         const size_t kill = IndexOf(*lines, "kill 1->0 weapon 5101");
-        ASSERT_LT(kill, lines->size());
-        EXPECT_EQ(LinesStarting(*lines, "kill ").size(), 1u);
         EXPECT_EQ(LinesStarting(*lines, "first blood ").size(), 1u);
         EXPECT_EQ(IndexOf(*lines, "first blood 1"), kill + 1);
-        EXPECT_EQ(IndexOf(*lines, "match end winner 1"), kill + 2);
+        // The host's player, killed and held out of the match for five seconds, comes back once: the host's own
+        // start is barred, the client's start clear once the client has backed away from it.
+        const std::vector<std::string> respawns = LinesStarting(*lines, "respawn 0 at ");
+        ASSERT_EQ(respawns.size(), 1u);
+        EXPECT_EQ(respawns.front(), "respawn 0 at " + clientStartAt);
+        const size_t respawn = IndexOf(*lines, respawns.front());
+        EXPECT_GT(respawn, kill + 1);
+        const size_t secondKill = static_cast<size_t>(
+            std::find(lines->begin() + static_cast<std::ptrdiff_t>(kill) + 1, lines->end(), kills.back()) -
+            lines->begin());
+        EXPECT_GT(secondKill, respawn);
+        ASSERT_LT(secondKill + 3, lines->size()) << (lines == &hostStory ? hosted.output : joined.output);
+        EXPECT_EQ((*lines)[secondKill + 1], "match end winner 1");
+        EXPECT_EQ((*lines)[secondKill + 2], scores[0]);
+        EXPECT_EQ((*lines)[secondKill + 3].rfind(scores[1], 0), 0u) << (*lines)[secondKill + 3];
+        tails.push_back((*lines)[secondKill + 3]);
     }
-    EXPECT_GT(IndexOf(hostStory, "kill 1->0 weapon 5101"), IndexOf(hostStory, hits.back()));
+    // The winner's points: two kills and first blood, counted alike on both devices.
+    ASSERT_EQ(tails.size(), 2u);
+    EXPECT_EQ(tails[0], tails[1]);
+    EXPECT_NE(tails[0], scores[1] + "0");
+    // On the host each life's ten hits come before its kill, the second life's after the respawn.
+    std::vector<size_t> hitAt;
+    for (size_t line = 0; line < hostStory.size(); ++line) {
+        if (hostStory[line].rfind("hit ", 0) == 0) {
+            hitAt.push_back(line);
+        }
+    }
+    ASSERT_EQ(hitAt.size(), 20u);
+    const size_t firstKill = IndexOf(hostStory, "kill 1->0 weapon 5101");
+    const size_t hostRespawn = IndexOf(hostStory, "respawn 0 at " + clientStartAt);
+    EXPECT_GT(firstKill, hitAt[9]);
+    EXPECT_LT(hostRespawn, hitAt[10]);
+    EXPECT_GT(IndexOf(hostStory, "match end winner 1"), hitAt[19]);
     // No error line in either log.
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
         EXPECT_EQ(run->output.find("error]"), std::string::npos) << run->output;
@@ -244,11 +290,12 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         sandbox->Write("Vesk3.app/lan.cfg",
                        tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
     }
-    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, 2300),
+    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, kHostFrames),
                                            secondHost.Temp() / "host.log");
     ASSERT_TRUE(secondHosting.WaitForOutput("[mp] session host")) << secondHosting.Finish().output;
-    const tests::ProgramRun secondJoined = tests::RunProgram(
-        VESK3_PROGRAM, Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, 1800), secondClient.Temp() / "client.log");
+    const tests::ProgramRun secondJoined =
+        tests::RunProgram(VESK3_PROGRAM, Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, kClientFrames),
+                          secondClient.Temp() / "client.log");
     const tests::ProgramRun secondHosted = secondHosting.Finish();
     ASSERT_EQ(secondHosted.status, 0) << secondHosted.output;
     ASSERT_EQ(secondJoined.status, 0) << secondJoined.output;

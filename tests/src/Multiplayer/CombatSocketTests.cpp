@@ -271,6 +271,14 @@ TEST_F(CombatSocketTest, AClientsShotBecomesTheHostsKillAndTheVictimRespawnsWher
         << chosen.X << ", " << chosen.Y;
     EXPECT_EQ(shooter.GetPlayer(kVictim).gameObject->GetPosition(), chosen);
     EXPECT_FALSE(host.GetPlayer(kVictim).dead);
+
+    // The host's avatar of the victim stands there alive at full health, and the host's hits count on it again.
+    EXPECT_FALSE(hostsVictim->IsDead());
+    EXPECT_FLOAT_EQ(victimsHealth.GetHealth(), 100.0f);
+    ASSERT_TRUE(RunFrames([] { return true; }, &host, [&](PeerSession& session) {
+        session.MP_BulletHit(hostsVictim, Hit(session.GetPlayer(kShooter).gameObject, 60.0f));
+    }));
+    EXPECT_FLOAT_EQ(victimsHealth.GetHealth(), 40.0f);
 }
 
 } // namespace

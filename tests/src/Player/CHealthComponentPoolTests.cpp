@@ -148,6 +148,36 @@ TEST_F(HealthPoolTest, AKeptCorpseStaysWithItsBehavioursUnloaded) {
     EXPECT_TRUE(health.IsDeathFadeDone());
 }
 
+// A match brings a kept corpse back where it lies: alive at full health, the behaviours its death unloaded loaded
+// once again (a second raise loads nothing more), and it can be hurt and die again.
+TEST_F(HealthPoolTest, AKeptCorpseRaisedForRespawnLoadsItsBehavioursOnceAndDiesAgain) {
+    CHealthComponent& health = Take(kCorpse);
+    CGameObject& body = *health.GetOwner();
+    health.Kill();
+    Run(body, 1600);
+    ASSERT_TRUE(health.IsDeathFadeDone());
+    const int loadsBefore = Witness(health).nodeLoads;
+    const int unloadsBefore = Witness(health).nodeUnloads;
+
+    health.RaiseForRespawn();
+    EXPECT_EQ(health.GetState(), CHealthComponent::STATE_ALIVE);
+    EXPECT_FALSE(body.IsDead());
+    EXPECT_EQ(health.GetHealth(), 100.0f);
+    EXPECT_EQ(Witness(health).nodeLoads, loadsBefore + 1);
+    health.RaiseForRespawn();
+    EXPECT_EQ(Witness(health).nodeLoads, loadsBefore + 1) << "nothing was unloaded since";
+
+    const TDamageInfo damage = Hit(30.0f);
+    health.TakeDamage(&damage, false, false);
+    EXPECT_EQ(health.GetHealth(), 70.0f);
+    health.Kill();
+    Run(body, 1600);
+    EXPECT_TRUE(body.IsActive());
+    EXPECT_EQ(health.GetState(), CHealthComponent::STATE_DEAD);
+    EXPECT_EQ(Witness(health).nodeUnloads, unloadsBefore + 1);
+    EXPECT_EQ(InUse(kCorpse), 1);
+}
+
 TEST_F(HealthPoolTest, ABodyReusedAfterItsFadeLivesAndDiesAgain) {
     CHealthComponent& first = Take(kSoldier);
     CGameObject* body = first.GetOwner();
