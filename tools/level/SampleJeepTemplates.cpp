@@ -97,4 +97,22 @@ CComponentTrigger SampleDoorTrigger() {
     return trigger;
 }
 
+CComponentTrigger SampleCoopDoorTrigger() {
+    CComponentTrigger trigger = SampleDoorTrigger();
+    // The door's middle, where the player stands at the jeep's side; within half a unit of it the player is in the
+    // use volume.
+    const std::string doorX = std::to_string(kSampleStartX + kSampleJeepRight - kDoorOffset);
+    const std::string doorY = std::to_string(kSampleJeepAhead);
+    const std::string polls = std::to_string(kSampleCoopDoorWaitMs / 100);
+    trigger.script = (std::string("local seated = false\nfunction Obj") + std::to_string(kSampleDoorTriggerId) +
+                      "_OnEnter(id)\n" + "  local seat = 1\n  if IsServer() then seat = 0 end\n" + "  for i = 1, " + polls +
+                      " do\n    if seated then return end\n" +
+                      "    local x, y = GetPlayerPositionFromCameraPosition()\n" + "    if x ~= nil and (x - " +
+                      doorX + ") * (x - " + doorX + ") + (y - " + doorY + ") * (y - " + doorY +
+                      ") < 0.25 then\n      seated = true\n      Vehicle_Activate(seat)\n      return\n    end\n" +
+                      "    Wait(100)\n  end\nend\n")
+                         .c_str();
+    return trigger;
+}
+
 } // namespace tools

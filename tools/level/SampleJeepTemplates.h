@@ -33,5 +33,11 @@ void AddSampleJeepTemplates(CObjectLibraryWriter& library);
 // The jeep's placement and the door trigger with its hook.
 CComponentBase SampleJeepPlacement();
 CComponentTrigger SampleDoorTrigger();
+// The door trigger of a co-op match: on each device the hook waits (up to kSampleCoopDoorWaitMs) until that
+// device's own player stands at the door, then puts it into a seat once: the host's player at the wheel
+// (Vehicle_Activate(0)), the other player beside it as the gunner (Vehicle_Activate(1)). Any player's entry starts
+// the hook, and a device's hook sees every player of the match walk in, so it watches its own player itself.
+CComponentTrigger SampleCoopDoorTrigger();
+constexpr int kSampleCoopDoorWaitMs = 15000;
 
 } // namespace tools

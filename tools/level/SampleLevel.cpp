@@ -358,7 +358,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
                                                  kSampleFloorZ + kSampleCrateHeight);
 
     const CComponentBase jeep = SampleJeepPlacement();
-    const CComponentTrigger doorTrigger = SampleDoorTrigger();
+    const CComponentTrigger doorTrigger = coop ? SampleCoopDoorTrigger() : SampleDoorTrigger();
     const CComponentBase terminal = SampleTerminalPlacement();
 
     CLevelContainerWriter level;
@@ -373,9 +373,13 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     if (coop) {
         level.Add(kSpawnPointRecord, partner);
     }
-    level.AddObject(TriggerTemplate(), {&trigger})
-        .AddObject(TriggerTemplate(), {&hazard})
-        .AddObject(SampleDummyTemplate(), {&dummy})
+    level.AddObject(TriggerTemplate(), {&trigger});
+    // A co-op level has no hazard: its hook hurts this device's own player whoever walks in, so the partner's
+    // walk (or drive) over it would kill this device's player.
+    if (!coop) {
+        level.AddObject(TriggerTemplate(), {&hazard});
+    }
+    level.AddObject(SampleDummyTemplate(), {&dummy})
         .AddObject(lampTemplate, {&lamps.places[0], &lamps.lights[0]})
         .AddObject(SampleCoverTemplate(), {&crateCoverPlace, &crateCover})
         .AddObject(SampleCoverTemplate(), {&wallCoverPlace, &wallCover})
