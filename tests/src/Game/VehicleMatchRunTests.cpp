@@ -1,7 +1,8 @@
 // Two programs on one machine in a co-op match (mode 7) over real UDP sockets on loopback, the host driving the
 // campaign level's jeep: the host opens its room from the menus (tools/bundle/coop-jeep-host.input), the client
-// joins it (tools/bundle/coop-jeep-join.input), and in the level the host's player walks into the jeep's door trigger,
-// takes the wheel and drives off. Both logs' [mp] lines show the same seat, and the jeep's states the client applied
+// joins it (tools/bundle/coop-jeep-join.input), and in the level the host's player walks into the jeep's door trigger
+// and takes the wheel, the client's player walks over to the door and takes the gunner's seat, and the host drives
+// off. Both logs' [mp] lines show the same seats, and the jeep's states the client applied
 // are the ones the host sent, where the host had the jeep.
 
 #include "LanRunFixture.h"
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,7 +74,8 @@ std::vector<std::string> ErrorLines(const std::string& log) {
 
 class VehicleMatchRunTest : public lanrun::LanRunFixture {};
 
-// The host's player takes the jeep's wheel and drives: both programs log that seat once; the host sent the jeep's
+// The host's player takes the jeep's wheel and drives, the client's player rides beside it as the gunner: both
+// programs log both seats once, in the same order; the host sent the jeep's
 // state once a second of its match time, and every state the client applied (but its first) is one the host sent,
 // at the host's place to a hundredth (the log's precision), while the jeep drove off.
 TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
@@ -93,9 +96,12 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
         EXPECT_EQ(ErrorLines(run->output), std::vector<std::string>{}) << (run == &hosted ? "host" : "client");
     }
 
-    const std::vector<std::string> seat = {"seat enter player 0 vehicle 0 seat 0"};
-    EXPECT_EQ(LinesStarting(EventLines(hosted.output), "seat "), seat) << hosted.output;
-    EXPECT_EQ(LinesStarting(EventLines(joined.output), "seat "), seat) << joined.output;
+    // Both seats once, in the host's order on both sides (whoever reached the door first).
+    const std::vector<std::string> seats = LinesStarting(EventLines(hosted.output), "seat ");
+    EXPECT_EQ(std::set<std::string>(seats.begin(), seats.end()),
+              (std::set<std::string>{"seat enter player 0 vehicle 0 seat 0", "seat enter player 1 vehicle 0 seat 1"}))
+        << hosted.output;
+    EXPECT_EQ(LinesStarting(EventLines(joined.output), "seat "), seats) << joined.output;
 
     const auto sent = JeepStates(hosted.output, "sent");
     const auto applied = JeepStates(joined.output, "applied");
