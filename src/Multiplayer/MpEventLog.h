@@ -5,7 +5,8 @@
 #include <vector>
 
 // The match's event lines both programs of a session write, "[mp] TEXT @F" at information level, F the program's
-// frame: the session's start, players joining and leaving, the match's start and end, shots, hits and kills. The
+// frame: the session's start, players joining and leaving, the match's start and end, shots, hits, kills and
+// deaths without a killer, seats, and vehicles wrecked and respawned. The
 // frame comes from the source the application installs (none: frame 0).
 using MpFrameSource = int64_t (*)();
 void SetMpEventFrameSource(MpFrameSource source);
