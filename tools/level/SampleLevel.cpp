@@ -387,7 +387,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .AddObject(SampleSoldierTemplate(), {&soldier})
         .AddObject(AmbienceTemplate(), {&ambience})
         .AddObject(SampleCrateTemplate(), {&crate})
-        .AddObject(SampleJeepTemplate(), {&jeep})
+        .AddObject(coop ? SampleCoopJeepTemplate() : SampleJeepTemplate(), {&jeep})
         .AddObject(SampleDoorTriggerTemplate(), {&doorTrigger})
         .AddObject(SampleTerminalTemplate(), {&terminal});
     const CComponentBase mech = SampleMechPlacement();
