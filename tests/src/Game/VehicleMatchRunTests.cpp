@@ -2,8 +2,9 @@
 // campaign level's jeep: the host opens its room from the menus (tools/bundle/coop-jeep-host.input), the client
 // joins it (tools/bundle/coop-jeep-join.input), and in the level the host's player walks into the jeep's door trigger
 // and takes the wheel, the client's player walks over to the door and takes the gunner's seat, and the host drives
-// off. Both logs' [mp] lines show the same seats, and the jeep's states the client applied
-// are the ones the host sent, where the host had the jeep.
+// off until the level script on the host destroys the jeep, which kills its crew. Both logs' [mp] lines show the
+// same seats, wreck and deaths in the same order, and the jeep's states the client applied are the ones the host
+// sent, where the host had the jeep.
 
 #include "LanRunFixture.h"
 #include "tests/support/ProgramRun.h"
@@ -72,10 +73,23 @@ std::vector<std::string> ErrorLines(const std::string& log) {
     return errors;
 }
 
+// A log's [mp] lines of the jeep's life: its seats, its wreck and respawns, and the deaths without a killer.
+std::vector<std::string> Story(const std::string& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : EventLines(log)) {
+        if (line.rfind("seat ", 0) == 0 || line.rfind("death ", 0) == 0 || line == "vehicle 0 wrecked" ||
+            line == "vehicle 0 respawned") {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 class VehicleMatchRunTest : public lanrun::LanRunFixture {};
 
-// The host's player takes the jeep's wheel and drives, the client's player rides beside it as the gunner: both
-// programs log both seats once, in the same order; the host sent the jeep's
+// The host's player takes the jeep's wheel and drives, the client's player rides beside it as the gunner, and the
+// jeep is wrecked with both aboard: both programs log the seats, the wreck and the crew's leaving and deaths in
+// the same order, and no respawn; the host sent the jeep's
 // state once a second of its match time, and every state the client applied (but its first) is one the host sent,
 // at the host's place to a hundredth (the log's precision), while the jeep drove off.
 TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
@@ -96,12 +110,18 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
         EXPECT_EQ(ErrorLines(run->output), std::vector<std::string>{}) << (run == &hosted ? "host" : "client");
     }
 
-    // Both seats once, in the host's order on both sides (whoever reached the door first).
-    const std::vector<std::string> seats = LinesStarting(EventLines(hosted.output), "seat ");
-    EXPECT_EQ(std::set<std::string>(seats.begin(), seats.end()),
+    // Both seats, in the host's order (whoever reached the door first); then the wreck, and its crew leaving their
+    // seats and dying, the driver first; no respawn (a co-op match keeps its wrecks). The client shows the same.
+    const std::vector<std::string> story = Story(hosted.output);
+    ASSERT_GE(story.size(), 2u) << hosted.output;
+    EXPECT_EQ(std::set<std::string>(story.begin(), story.begin() + 2),
               (std::set<std::string>{"seat enter player 0 vehicle 0 seat 0", "seat enter player 1 vehicle 0 seat 1"}))
         << hosted.output;
-    EXPECT_EQ(LinesStarting(EventLines(joined.output), "seat "), seats) << joined.output;
+    EXPECT_EQ(std::vector<std::string>(story.begin() + 2, story.end()),
+              (std::vector<std::string>{"vehicle 0 wrecked", "seat leave player 0 vehicle 0", "death 0",
+                                        "seat leave player 1 vehicle 0", "death 1"}))
+        << hosted.output;
+    EXPECT_EQ(Story(joined.output), story) << joined.output;
 
     const auto sent = JeepStates(hosted.output, "sent");
     const auto applied = JeepStates(joined.output, "applied");
