@@ -2114,6 +2114,8 @@ private:
     std::vector<int32_t> m_vehicleRespawnTimers;
     // The vehicle states the event log shows, one a second for each vehicle.
     MpEventRate m_vehicleLineRate;
+    // The host's positions of one player to another, counted a second of its match time for the event log.
+    MpSecondTally m_positionTally;
     std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     int32_t m_teamScores[2] = {};
