@@ -4,7 +4,8 @@
 // and takes the wheel, the client's player walks over to the door and takes the gunner's seat, and the host drives
 // off until the level script on the host destroys the jeep, which kills its crew. Both logs' [mp] lines show the
 // same seats, wreck and deaths in the same order, and the jeep's states the client applied are the ones the host
-// sent, where the host had the jeep.
+// sent, where the host had the jeep. The level holds the host's player at its start for its first seconds, in a
+// visibility zone the partner's cannot see: meanwhile the host sends the client its positions at the lower rate.
 
 #include "LanRunFixture.h"
 #include "tests/support/ProgramRun.h"
@@ -85,6 +86,17 @@ std::vector<std::string> Story(const std::string& log) {
     return lines;
 }
 
+// How many positions of the host's player the host sent the client in each second of its match time, in order
+// ("[mp] positions of player 0 to player 1: N in second S").
+std::vector<int> PositionsASecond(const std::string& log) {
+    std::vector<int> counts;
+    const std::regex line(R"(\[mp\] positions of player 0 to player 1: (\d+) in second -?\d+ @)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        counts.push_back(std::stoi((*at)[1].str()));
+    }
+    return counts;
+}
+
 class VehicleMatchRunTest : public lanrun::LanRunFixture {};
 
 // The host's player takes the jeep's wheel and drives, the client's player rides beside it as the gunner, and the
@@ -99,7 +111,7 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
     const tests::ProgramRun joined = tests::RunProgram(
-        VESK3_PROGRAM, Arguments(client, SAMPLE_COOP_JEEP_JOIN_INPUT, 1400), client.Temp() / "client.log");
+        VESK3_PROGRAM, Arguments(client, SAMPLE_COOP_JEEP_JOIN_INPUT, 1800), client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Stop();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
@@ -140,6 +152,16 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
         EXPECT_LT((there->second - at).getLength(), 0.02f) << "time " << time;
     }
     EXPECT_GT(Spread(applied), 2.0f) << "the client's jeep drove with the host's";
+
+    // The host's player held at its start, in the yard the partner's cannot see: its positions go to the client at
+    // the lower rate for whole seconds; once it stands at the jeep's door, in the partner's yard, at the full rate.
+    const std::vector<int> rates = PositionsASecond(hosted.output);
+    ASSERT_GE(rates.size(), 4u) << hosted.output;
+    const auto hidden = std::find_if(rates.begin() + 1, rates.end(), [](int count) { return count <= 5; });
+    ASSERT_NE(hidden, rates.end()) << "no whole second at the lower rate\n" << hosted.output;
+    EXPECT_GE(*hidden, 3) << "still sent while hidden";
+    EXPECT_NE(std::find_if(hidden, rates.end(), [](int count) { return count >= 13; }), rates.end())
+        << "no whole second at the full rate after the hidden ones\n" << hosted.output;
 }
 
 } // namespace
