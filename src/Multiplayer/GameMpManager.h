@@ -2057,6 +2057,8 @@ private:
     int32_t m_npcPositionTimer = 0;
     OutgoingPacket m_npcPositions;
     std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
+    // The host's positions of one player to another, counted a second of its match time for the event log.
+    MpSecondTally m_positionTally;
     int32_t m_renderLagSum = 0;
     int32_t m_renderCount = 0;
     SConnectivityWatch m_connectivity;
@@ -2114,8 +2116,6 @@ private:
     std::vector<int32_t> m_vehicleRespawnTimers;
     // The vehicle states the event log shows, one a second for each vehicle.
     MpEventRate m_vehicleLineRate;
-    // The host's positions of one player to another, counted a second of its match time for the event log.
-    MpSecondTally m_positionTally;
     std::vector<int32_t> m_mechRespawnTimers;
     std::vector<ObjectHandle> m_capturePoints;
     int32_t m_teamScores[2] = {};
