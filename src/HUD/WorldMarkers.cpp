@@ -60,8 +60,9 @@ SMarkerPlace ClampMarkerToScreen(float px, float py, int32_t screenWidth, int32_
             x = static_cast<float>(static_cast<int32_t>(crossX));
         }
     }
-    place.x = std::clamp(static_cast<int32_t>(x), kInset, screenWidth - kInset);
-    place.y = std::clamp(static_cast<int32_t>(y), kInset, screenHeight - kInset);
+    // Clamped while still a float: a projection far off screen (up to the int range's end) has no integer.
+    place.x = static_cast<int32_t>(std::clamp(x, low, w - low));
+    place.y = static_cast<int32_t>(std::clamp(y, low, h - low));
     return place;
 }
 

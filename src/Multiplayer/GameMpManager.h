@@ -2059,6 +2059,8 @@ private:
     int32_t m_npcPositionTimer = 0;
     OutgoingPacket m_npcPositions;
     std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
+    // The host's positions of one player to another, counted a second of its match time for the event log.
+    MpSecondTally m_positionTally;
     int32_t m_renderLagSum = 0;
     int32_t m_renderCount = 0;
     SConnectivityWatch m_connectivity;

@@ -173,6 +173,8 @@ void GameMpManager::ReportKill(int32_t killerId, int32_t victimId, int32_t weapo
                                int32_t sourceKind) {
     if (killerId != kDeathNoKiller && victimId != kDeathNoKiller) {
         MpEventLine("kill %d->%d weapon %d", killerId, victimId, weaponId);
+    } else if (victimId != kDeathNoKiller) {
+        MpEventLine("death %d", victimId);
     }
     if (CLevel* level = GetLevel()) {
         if (ILevelUi* ui = level->GetUi()) {
@@ -260,6 +262,7 @@ void GameMpManager::MP_ServerObjectKilled(CGameObject* victim, const TDamageInfo
         // A destroyed vehicle kills whoever sits in it, the driver first.
         if (const CVehicleComponent* seats = GetVehicleIndex(victim) >= 0 ? CVehicleComponent::FindOn(victim)
                                                                          : nullptr) {
+            MpEventLine("vehicle %d wrecked", GetVehicleIndex(victim));
             KillVehicleOccupant(victim, seats->GetDriver(), damage.source);
             KillVehicleOccupant(victim, seats->GetGunner(), damage.source);
         }
@@ -388,6 +391,9 @@ bool GameMpManager::HandleObjectDestroyedMessage(const uint8_t* message, size_t 
     CGameObject* object = GetObjectForNetworkId(message[1]);
     if (object == nullptr) {
         return true;
+    }
+    if (const int32_t vehicle = GetVehicleIndex(object); vehicle >= 0) {
+        MpEventLine("vehicle %d wrecked", vehicle);
     }
     if (CHealthComponent* health = HealthOf(object); health != nullptr && !health->IsDead()) {
         TDamageInfo death;

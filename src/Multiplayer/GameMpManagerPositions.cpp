@@ -5,6 +5,7 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/MpEventLog.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
@@ -209,6 +210,12 @@ void GameMpManager::MP_ServerSendPositionsMessage() {
                 continue;
             }
             sentAt = now;
+            int64_t second = 0;
+            int32_t count = 0;
+            if (m_positionTally.Add(static_cast<size_t>(i * kParticipantSlots + j), GetMatchTime(), second, count)) {
+                MpEventLine("positions of player %d to player %d: %d in second %lld", j, i, count,
+                            static_cast<long long>(second));
+            }
             const PlayerPositionHistory& drawn = m_players[j].positionHistory;
             WritePositionTime(drawn.GetRecord(drawn.GetCount() - 1).time, messages);
             MP_WritePlayerPosition(j, messages);

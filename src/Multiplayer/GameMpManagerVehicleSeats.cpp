@@ -326,6 +326,7 @@ void GameMpManager::MP_RespawnVehicle(int32_t vehicleIndex) {
     if (seats == nullptr) {
         return;
     }
+    MpEventLine("vehicle %d respawned", vehicleIndex);
     vehicle->SetActive(true);
     seats->ResetToSpawn();
     vehicle->OnNodesChanged();

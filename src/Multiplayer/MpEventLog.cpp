@@ -62,3 +62,23 @@ bool MpEventRate::Due(size_t index, int32_t timeMs) {
     m_lastSecond[index] = second;
     return true;
 }
+
+bool MpSecondTally::Add(size_t index, int32_t timeMs, int64_t& second, int32_t& count) {
+    if (index >= m_counts.size()) {
+        m_counts.resize(index + 1);
+    }
+    const auto now = static_cast<int64_t>(std::floor(static_cast<double>(timeMs) / 1000.0));
+    SCount& tally = m_counts[index];
+    const bool ended = tally.count > 0 && now > tally.second;
+    if (ended) {
+        second = tally.second;
+        count = tally.count;
+    }
+    if (ended || tally.count == 0 || now < tally.second) {
+        // A new second (an earlier stamp than the count's starts over as well).
+        tally.second = now;
+        tally.count = 0;
+    }
+    ++tally.count;
+    return ended;
+}

@@ -5,7 +5,9 @@
 #include <vector>
 
 // The match's event lines both programs of a session write, "[mp] TEXT @F" at information level, F the program's
-// frame: the session's start, players joining and leaving, the match's start and end, shots, hits and kills. The
+// frame: the session's start, players joining and leaving, the match's start and end, shots, hits, kills and
+// deaths without a killer, seats, vehicles wrecked and respawned, and
+// on the host how many positions of a player it sent another in a second of its match time. The
 // frame comes from the source the application installs (none: frame 0).
 using MpFrameSource = int64_t (*)();
 void SetMpEventFrameSource(MpFrameSource source);
@@ -33,4 +35,20 @@ public:
 
 private:
     std::vector<int64_t> m_lastSecond;
+};
+
+// Counts events a second for each index by their time stamps: the first stamp of a later second hands back the
+// count of the second before it, so that a log line a second can say how many there were.
+class MpSecondTally {
+public:
+    // Counts one event of the index at the time; true, with that second and its count, when the time opens a
+    // later second than the index's last events.
+    bool Add(size_t index, int32_t timeMs, int64_t& second, int32_t& count);
+
+private:
+    struct SCount {
+        int64_t second = 0;
+        int32_t count = 0;
+    };
+    std::vector<SCount> m_counts;
 };

@@ -1,9 +1,11 @@
 #include "tools/level/SampleJeepTemplates.h"
 
 #include "Objects/Records/CComponentBuiltinBox.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "tools/bdae/SampleJeep.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/objects/SampleJeepRecord.h"
@@ -66,6 +68,7 @@ CObjectLibraryWriter::STemplate SampleJeepWheelTemplate() {
 
 void AddSampleJeepTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleJeepTemplate) = SampleJeepTemplate();
+    library.AddTemplate(kSampleCoopJeepTemplate) = SampleCoopJeepTemplate();
     library.AddTemplate(kSampleJeepWheelTemplate) = SampleJeepWheelTemplate();
     library.AddTemplate(kSampleDoorTriggerTemplate) = SampleDoorTriggerTemplate();
 }
@@ -95,6 +98,77 @@ CComponentTrigger SampleDoorTrigger() {
          kSampleJeepMovedLine + "\")\n      return\n    end\n    Wait(100)\n" + "  end\nend\n")
             .c_str();
     return trigger;
+}
+
+CComponentTrigger SampleCoopDoorTrigger() {
+    CComponentTrigger trigger = SampleDoorTrigger();
+    // DOOR_X, DOOR_Y: the door's middle, where the player stands at the jeep's side; within half a unit of it the
+    // player is in the use volume. Once the host's player is at the wheel, the host's hook waits for the jeep to have
+    // gone WRECK_DISTANCE and then destroys it.
+    std::string script = R"(local seated = false
+local function WreckOnceDriven()
+  local x0, y0 = Object_GetPosition(JEEP)
+  while true do
+    local x, y = Object_GetPosition(JEEP)
+    if (x - x0) * (x - x0) + (y - y0) * (y - y0) >= WRECK_DISTANCE_SQ then
+      print("WRECKED_LINE")
+      GiveDamage(JEEP, WRECK_DAMAGE, false)
+      return
+    end
+    Wait(100)
+  end
+end
+function ObjDOOR_OnEnter(id)
+  local seat = 1
+  if IsServer() then seat = 0 end
+  for i = 1, POLLS do
+    if seated then return end
+    local x, y = GetPlayerPositionFromCameraPosition()
+    if x ~= nil and (x - DOOR_X) * (x - DOOR_X) + (y - DOOR_Y) * (y - DOOR_Y) < 0.25 then
+      seated = true
+      Vehicle_Activate(seat)
+      if seat == 0 then WreckOnceDriven() end
+      return
+    end
+    Wait(100)
+  end
+end
+)";
+    const auto replace = [&script](const std::string& name, const std::string& value) {
+        for (size_t at = script.find(name); at != std::string::npos; at = script.find(name, at + value.size())) {
+            script.replace(at, name.size(), value);
+        }
+    };
+    replace("WRECK_DISTANCE_SQ", std::to_string(static_cast<int>(kSampleCoopWreckDistance * kSampleCoopWreckDistance)));
+    replace("WRECK_DAMAGE", std::to_string(static_cast<int>(kSampleJeepHealth * 10.0f)));
+    replace("WRECKED_LINE", kSampleCoopJeepWreckedLine);
+    replace("JEEP", std::to_string(kSampleJeepId));
+    replace("DOOR_X", std::to_string(kSampleStartX + kSampleJeepRight - kDoorOffset));
+    replace("DOOR_Y", std::to_string(kSampleJeepAhead));
+    replace("DOOR", std::to_string(kSampleDoorTriggerId));
+    replace("POLLS", std::to_string(kSampleCoopDoorWaitMs / 100));
+    trigger.script = script.c_str();
+    return trigger;
+}
+
+CObjectLibraryWriter::STemplate SampleCoopJeepTemplate() {
+    CObjectLibraryWriter::STemplate jeep = SampleJeepTemplate();
+    jeep.id = kSampleCoopJeepTemplate;
+    jeep.name = "jeep_coop";
+    CComponentHealth health;
+    health.maxHealth = kSampleJeepHealth;
+    // Targetable, a match names it on the wire (a networked object), so that its damage and its death reach
+    // every device: one body around the cab.
+    CComponentTargetable targetable;
+    targetable.activeAtStart = true;
+    targetable.playerCanDamage = true;
+    CContainerCapsule__ body;
+    body.height = 1.0f;
+    body.radius = kSampleJeepHalfWidth;
+    body.offset = {0.0f, 0.0f, 0.5f};
+    targetable.capsules = {body};
+    jeep.Add(health, true).Add(targetable, true);
+    return jeep;
 }
 
 } // namespace tools

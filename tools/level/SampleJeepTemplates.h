@@ -33,5 +33,20 @@ void AddSampleJeepTemplates(CObjectLibraryWriter& library);
 // The jeep's placement and the door trigger with its hook.
 CComponentBase SampleJeepPlacement();
 CComponentTrigger SampleDoorTrigger();
+// The door trigger of a co-op match: on each device the hook waits (up to kSampleCoopDoorWaitMs) until that
+// device's own player stands at the door, then puts it into a seat once: the host's player at the wheel
+// (Vehicle_Activate(0)), the other player beside it as the gunner (Vehicle_Activate(1)). Any player's entry starts
+// the hook, and a device's hook sees every player of the match walk in, so it watches its own player itself.
+// Once the jeep has gone kSampleCoopWreckDistance from where the host's player took the wheel, the host's hook
+// prints kSampleCoopJeepWreckedLine and deals the jeep ten times its health (GiveDamage).
+CComponentTrigger SampleCoopDoorTrigger();
+constexpr int kSampleCoopDoorWaitMs = 15000;
+constexpr float kSampleCoopWreckDistance = 3.0f;
+constexpr const char* kSampleCoopJeepWreckedLine = "sample: jeep wrecked";
+// The co-op level's jeep (kSampleCoopJeepTemplate): the sample jeep with kSampleJeepHealth of health and a target
+// body, so that it can be destroyed and a match shares its damage and its death.
+CObjectLibraryWriter::STemplate SampleCoopJeepTemplate();
+constexpr int kSampleCoopJeepTemplate = 5123;
+constexpr float kSampleJeepHealth = 100.0f;
 
 } // namespace tools

@@ -20,6 +20,7 @@
 #include "tools/level/SampleGun.h"
 #include "tools/level/SampleHud.h"
 #include "tools/level/SampleJeepTemplates.h"
+#include "tools/level/SampleVisibilityZones.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SampleMech.h"
@@ -221,6 +222,7 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     AddSampleSoldierTemplates(library);
     library.AddTemplate(kSampleCrateTemplate) = SampleCrateTemplate();
     AddSampleJeepTemplates(library);
+    library.AddTemplate(kSampleVisibilityZoneTemplate) = SampleVisibilityZoneTemplate();
     AddSampleMechTemplates(library);
     AddSampleBikeTemplates(library);
     library.AddTemplate(kSampleGunTemplate) = SampleGunTemplate();
@@ -359,7 +361,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
                                                  kSampleFloorZ + kSampleCrateHeight);
 
     const CComponentBase jeep = SampleJeepPlacement();
-    const CComponentTrigger doorTrigger = SampleDoorTrigger();
+    const CComponentTrigger doorTrigger = coop ? SampleCoopDoorTrigger() : SampleDoorTrigger();
     const CComponentBase terminal = SampleTerminalPlacement();
 
     CLevelContainerWriter level;
@@ -374,9 +376,13 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     if (coop) {
         level.Add(kSpawnPointRecord, partner);
     }
-    level.AddObject(TriggerTemplate(), {&trigger})
-        .AddObject(TriggerTemplate(), {&hazard})
-        .AddObject(SampleDummyTemplate(), {&dummy})
+    level.AddObject(TriggerTemplate(), {&trigger});
+    // A co-op level has no hazard: its hook hurts this device's own player whoever walks in, so the partner's
+    // walk (or drive) over it would kill this device's player.
+    if (!coop) {
+        level.AddObject(TriggerTemplate(), {&hazard});
+    }
+    level.AddObject(SampleDummyTemplate(), {&dummy})
         .AddObject(lampTemplate, {&lamps.places[0], &lamps.lights[0]})
         .AddObject(SampleCoverTemplate(), {&crateCoverPlace, &crateCover})
         .AddObject(SampleCoverTemplate(), {&wallCoverPlace, &wallCover})
@@ -384,7 +390,7 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
         .AddObject(SampleSoldierTemplate(), {&soldier})
         .AddObject(AmbienceTemplate(), {&ambience})
         .AddObject(SampleCrateTemplate(), {&crate})
-        .AddObject(SampleJeepTemplate(), {&jeep})
+        .AddObject(coop ? SampleCoopJeepTemplate() : SampleJeepTemplate(), {&jeep})
         .AddObject(SampleDoorTriggerTemplate(), {&doorTrigger})
         .AddObject(SampleTerminalTemplate(), {&terminal});
     const CComponentBase mech = SampleMechPlacement();
@@ -401,6 +407,10 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
     if (withGun) {
         level.AddObject(SampleGunTemplate(), {&gun});
     }
+    const std::vector<SSampleVisibilityZone> visibility = coop ? SampleCoopVisibilityZones() : std::vector<SSampleVisibilityZone>{};
+    for (const SSampleVisibilityZone& zone : visibility) {
+        level.AddObject(SampleVisibilityZoneTemplate(), {&zone.base, &zone.lists});
+    }
     level.EndZone();
     level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
@@ -412,8 +422,12 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 }
 
 std::string WriteSampleCoopLevel() {
-    return WriteSampleLevel(SampleLevelScript(false), nullptr, false, "sample_music", "sample_music", false, {}, false,
-                            false, true);
+    // The host's player is held at its start for its first kSampleCoopHostHoldMs of play (its moves do nothing), in
+    // the host's yard while the partner walks its own.
+    const std::string hold = "  if IsServer() then\n    SetMoveSensitivity(0)\n    Wait(" +
+                             std::to_string(kSampleCoopHostHoldMs) + ")\n    SetMoveSensitivity(1)\n  end\n";
+    return WriteSampleLevel(SampleLevelScript(false), nullptr, false, "sample_music", "sample_music", false, hold,
+                            false, false, true);
 }
 
 std::string WriteSampleMap() {

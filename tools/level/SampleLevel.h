@@ -38,8 +38,11 @@ std::string WriteSampleLevel(const std::string& levelScript, const std::string* 
 // The sample level for co-op matches (mode 7) "sample_coop.lvc": the host's team (1) starts at the player start,
 // the other player's (2) at kSampleCoopPartnerSpawnId, kSampleCoopPartnerRight right of it and
 // kSampleCoopPartnerAhead ahead, beside the end of the soldier's yard's high wall, turned kSampleCoopPartnerFacing
-// degrees to look into the yard. No welcome message.
+// degrees to look into the yard. No welcome message. It has no hazard behind the start, its jeep can be destroyed
+// (SampleCoopJeepTemplate, SampleCoopDoorTrigger), it has two visibility zones (SampleVisibilityZones.h), and the
+// host's player cannot move for its first kSampleCoopHostHoldMs of play.
 std::string WriteSampleCoopLevel();
+constexpr int kSampleCoopHostHoldMs = 3000;
 constexpr const char* kSampleCoopLevelFile = "sample_coop.lvc";
 constexpr int kSampleCoopPartnerSpawnId = 203;
 constexpr float kSampleCoopPartnerRight = -3.8f;

@@ -151,11 +151,13 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
 
     const std::vector<std::string> hostLines = EventLines(hosted.output);
     const std::vector<std::string> clientLines = EventLines(joined.output);
-    // Without the shots, whose number follows each program's own frames, each log tells the match in this order.
+    // Without the shots and the host's counts of positions sent, whose numbers follow each program's own frames,
+    // each log tells the match in this order.
     const auto story = [](const std::vector<std::string>& lines) {
         std::vector<std::string> told;
-        std::copy_if(lines.begin(), lines.end(), std::back_inserter(told),
-                     [](const std::string& line) { return line.rfind("fire ", 0) != 0; });
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(told), [](const std::string& line) {
+            return line.rfind("fire ", 0) != 0 && line.rfind("positions ", 0) != 0;
+        });
         return told;
     };
     const std::vector<std::string> hostStory = story(hostLines);

@@ -41,6 +41,8 @@ TEST(WorldMarkerTest, MarkersArePulledInsideTheScreenAlongTheLineFromTheCentre) 
         {360, 800, 270, 310, true, "behind the camera (below the screen): on the lower edge toward it"},
         {240, -400, 240, 10, true, "straight above"},
         {-1000, -1000, 68, 10, true, "far up left: the top edge's crossing, the left one lies above the inset"},
+        {2147483647.0f, 160, 470, 160, true, "at the int range's end (a point beside the camera): clamped as a float"},
+        {-2147483648.0f, -2147483648.0f, 80, 10, true, "both at the int range's other end: the top edge's crossing"},
     };
     for (const auto& c : cases) {
         const SMarkerPlace place = ClampMarkerToScreen(c.px, c.py, kW, kH);

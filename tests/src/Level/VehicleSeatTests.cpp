@@ -332,6 +332,7 @@ TEST_F(VehicleSeatHostTest, RequestsForNoSeatAreRefused) {
 }
 
 TEST_F(VehicleSeatHostTest, ADestroyedJeepRespawnsAtTheFirstClearFrameNeverInMode7) {
+    tests::EngineLogCapture log;
     host->SetGameMode(7);
     host->OnVehicleDestroyed(car->GetOwner());
     EXPECT_EQ(host->GetVehicleRespawnTimers()[0], -1) << "mode 7 keeps its wrecks";
@@ -354,6 +355,7 @@ TEST_F(VehicleSeatHostTest, ADestroyedJeepRespawnsAtTheFirstClearFrameNeverInMod
     EXPECT_LT(car->GetOwner()->GetPosition().getDistanceFrom({0.0f, 0.0f, 0.5f}), 0.5f) << "back at its start";
     EXPECT_TRUE(SameRides(tests::DecodeRides(host->GetBroadcastPacket()),
                           {{GameMpManager::kMessageVehicleRespawned, -1, 0, -1}}));
+    EXPECT_EQ(log.Count("[mp] vehicle 0 respawned @"), 1) << log.lines;
 }
 
 TEST_F(VehicleSeatHostTest, TheKinematicStateIsRefusedUnlessFiniteAndForwardedToTheOthers) {
