@@ -344,20 +344,25 @@ int CountSuitPixels(const tests::PngPicture& picture) {
 // host's soldier walks its way; the client, looking into the yard, sees it.
 TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     const auto began = std::chrono::steady_clock::now();
-    // The host's START lands at one of its taps once the client is in, so the match may start as late as about the
-    // client's frame 1100 on two busy cores: the picture and the replayed commands come well after that.
-    constexpr int kClientFrames = 1500;
-    constexpr int kClientPictureFrame = 1400;
-    const std::filesystem::path clientPicture = client.Temp() / "client.png";
+    // The host's START lands at one of its taps once the client is in. On busy cores the client may join late and
+    // the match start as late as about the client's frame 1500, so the client takes two pictures and the check
+    // reads the first that comes at least 300 frames after its match start, when the replayed commands have played.
+    constexpr int kClientFrames = 2000;
+    constexpr int kClientPictureFrames[] = {1400, 1900};
+    constexpr int kPictureAfterStart = 300;
+    const auto clientPicture = [this](int frame) {
+        return client.Temp() / ("client-" + std::to_string(frame) + ".png");
+    };
     // The host plays on until the client has ended.
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_HOST_INPUT, 3000),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    const tests::ProgramRun joined =
-        tests::RunProgram(VESK3_PROGRAM,
-                          Arguments(client, SAMPLE_COOP_JOIN_INPUT, kClientFrames,
-                                    clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
-                          client.Temp() / "client.log");
+    std::vector<std::string> clientArguments = Arguments(client, SAMPLE_COOP_JOIN_INPUT, kClientFrames);
+    for (const int frame : kClientPictureFrames) {
+        clientArguments.insert(clientArguments.end(),
+                               {"--picture", clientPicture(frame).string() + "@" + std::to_string(frame)});
+    }
+    const tests::ProgramRun joined = tests::RunProgram(VESK3_PROGRAM, clientArguments, client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Stop();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
@@ -422,12 +427,14 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
 
     // Seen: in the match, the soldier's red suit stands in the client's view of the yard.
     const int clientStart = FrameOf(joined.output, "match start");
-    ASSERT_TRUE(clientStart >= 0 && clientStart < kClientPictureFrame)
-        << "the client's picture at frame " << kClientPictureFrame << " must follow its match start at frame "
-        << clientStart;
-    const tests::PngPicture seen = tests::ReadPngPicture(clientPicture);
-    ASSERT_FALSE(seen.rgba.empty()) << clientPicture;
-    EXPECT_GE(CountSuitPixels(seen), 200);
+    ASSERT_GE(clientStart, 0) << joined.output;
+    const int* pictureFrame = std::find_if(std::begin(kClientPictureFrames), std::end(kClientPictureFrames),
+                                           [&](int frame) { return frame >= clientStart + kPictureAfterStart; });
+    ASSERT_NE(pictureFrame, std::end(kClientPictureFrames))
+        << "no client picture comes " << kPictureAfterStart << " frames after its match start at frame " << clientStart;
+    const tests::PngPicture seen = tests::ReadPngPicture(clientPicture(*pictureFrame));
+    ASSERT_FALSE(seen.rgba.empty()) << clientPicture(*pictureFrame);
+    EXPECT_GE(CountSuitPixels(seen), 200) << "the client's picture at frame " << *pictureFrame;
 }
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real
