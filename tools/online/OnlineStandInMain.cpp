@@ -4,11 +4,14 @@
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
+//                       [--coin-store] [--silent-storage]
 // SERVICE is web, lobby, backend or tracking (--silent and --hostile may be given for several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
 // reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
-// answers avatar requests empty.
+// answers avatar requests empty; --coin-store also sells coin packs (CoinStoreStandIn); --silent-storage has the
+// back end's storage take requests and never answer them (its sign-in still answers).
 
+#include "tools/online/CoinStoreStandIn.h"
 #include "tools/online/OnlineStandIns.h"
 
 #include <sys/prctl.h>
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -35,7 +39,7 @@ int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
                  "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
-                 "[--reject-packages] [--no-avatar]\n(SERVICE: web, lobby, backend or tracking)\n",
+                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage]\n(SERVICE: web, lobby, backend or tracking)\n",
                  message);
     return 2;
 }
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
     int rooms = 3;
     int seconds = 600;
     tools::online::FaultSwitches faults;
+    bool coinStore = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -70,6 +75,10 @@ int main(int argc, char** argv) {
             if (!ParseCount(argv[++i], 1, 3600, seconds)) {
                 return Usage("--seconds takes 1 to 3600");
             }
+        } else if (option == "--coin-store") {
+            coinStore = true;
+        } else if (option == "--silent-storage") {
+            faults.silentStorage = true;
         } else if (option == "--no-avatar") {
             faults.noAvatar = true;
         } else if (option == "--rogue-cert") {
@@ -116,13 +125,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "online_standin: the settings of %s could not be written\n", sandbox.c_str());
         return 1;
     }
+    std::unique_ptr<tools::online::CoinStoreStandIn> store;
+    if (coinStore) {
+        store = std::make_unique<tools::online::CoinStoreStandIn>(standIns.Certificates(), log);
+        if (!store->IsRunning() || !store->WriteSettings(sandbox)) {
+            std::fprintf(stderr, "online_standin: the coin store did not start\n");
+            return 1;
+        }
+    }
     log("online stand-in ready");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!g_stop.load() && getppid() == parent && std::chrono::steady_clock::now() < end) {
         standIns.Poll();
+        if (store != nullptr) {
+            store->Poll();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     standIns.Poll();
+    if (store != nullptr) {
+        store->Poll();
+    }
     log("online stand-in stopped");
     return 0;
 }

@@ -24,6 +24,9 @@ struct FaultSwitches {
     std::string cutService;
     // Tracking refuses every other package as they arrive, from the first (the others are kept).
     bool rejectPackages = false;
+    // The back end's storage takes requests and never answers them; its configuration, locator and
+    // authentication answer.
+    bool silentStorage = false;
     // The web service answers avatar requests with an empty reply, as for users without a picture.
     bool noAvatar = false;
 };
