@@ -32,7 +32,7 @@ LocalHttpServer::Reply BackEndServicesStandIn::Deliver(const std::string& method
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         observer = m_observer;
-        held = mayHold && (m_neverAnswer || IsHeldPath(path));
+        held = mayHold && (m_neverAnswer || IsHeld(method, path));
     }
     if (held && observer) {
         observer(method, path, 0);
@@ -85,14 +85,15 @@ void BackEndServicesStandIn::setNeverAnswer(bool neverAnswer) {
     m_released.notify_all();
 }
 
-void BackEndServicesStandIn::holdPathsStartingWith(const std::string& prefix) {
+void BackEndServicesStandIn::holdRequestsStartingWith(const std::string& prefix) {
     const std::lock_guard<std::mutex> hold(m_lock);
     m_holdPrefixes.push_back(prefix);
 }
 
-bool BackEndServicesStandIn::IsHeldPath(const std::string& path) const {
+bool BackEndServicesStandIn::IsHeld(const std::string& method, const std::string& path) const {
+    const std::string request = method + " " + path;
     for (const std::string& prefix : m_holdPrefixes) {
-        if (path.rfind(prefix, 0) == 0) {
+        if (request.rfind(prefix, 0) == 0) {
             return true;
         }
     }
@@ -186,7 +187,7 @@ std::unique_ptr<std::string> BackEndServicesStandIn::Answer(const std::string& m
     m_requests.push_back(method + " " + target);
     HoldWhileSilent(hold);
     const std::string path = target.substr(0, target.find('?'));
-    if (IsHeldPath(path)) {
+    if (IsHeld(method, path)) {
         m_released.wait(hold, [this] { return m_stopping; });
     }
     if (m_stopping) {

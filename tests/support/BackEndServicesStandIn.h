@@ -37,9 +37,9 @@ public:
     // Requests answer again, the sign-ins kept.
     void clearFailedPaths();
     void setNeverAnswer(bool neverAnswer);
-    // Requests whose path starts with the prefix are held unanswered, as by the never-answer mode, until the
-    // stand-in goes; the others answer.
-    void holdPathsStartingWith(const std::string& prefix);
+    // Requests whose method and path ("POST /data/...") start with the prefix are held unanswered, as by the
+    // never-answer mode, until the stand-in goes; the others answer.
+    void holdRequestsStartingWith(const std::string& prefix);
     // How an answer goes out: whole, or its first half under the whole's length before the connection closes.
     enum class Delivery { Whole, CutHalfway };
     // Sees every request of both servers once its answer is made (the method, the path without its query, which
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<std::string> AnswerData(const std::string& method, const std::string& path,
                                             const std::map<std::string, std::string>& query);
     void HoldWhileSilent(std::unique_lock<std::mutex>& hold);
-    bool IsHeldPath(const std::string& path) const;
+    bool IsHeld(const std::string& method, const std::string& path) const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_released;

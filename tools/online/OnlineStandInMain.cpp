@@ -9,7 +9,7 @@
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
 // reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
 // answers avatar requests empty; --coin-store also sells coin packs (CoinStoreStandIn); --silent-storage has the
-// back end's storage take requests and never answer them (its sign-in still answers).
+// back end's storage take writes and never answer them (its reads and the sign-in still answer).
 
 #include "tools/online/CoinStoreStandIn.h"
 #include "tools/online/OnlineStandIns.h"

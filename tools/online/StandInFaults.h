@@ -24,7 +24,7 @@ struct FaultSwitches {
     std::string cutService;
     // Tracking refuses every other package as they arrive, from the first (the others are kept).
     bool rejectPackages = false;
-    // The back end's storage takes requests and never answers them; its configuration, locator and
+    // The back end's storage takes writes and never answers them; its reads, configuration, locator and
     // authentication answer.
     bool silentStorage = false;
     // The web service answers avatar requests with an empty reply, as for users without a picture.

@@ -1,0 +1,85 @@
+// Coin packs bought in the running program, as tools/bundle/online-store.input plays it against the online stand-in
+// program selling coins: "bob" signs in, the hub's STORE shows the coin store's list, BUY buys the first pack, whose
+// receipt the e-commerce server validates; the new balance is written into bob's profile on the back end, and only
+// then are the coins counted and the thanks shown; the platform's payment is finished once. The store's BACK and the
+// online menus' BACK return to the title. When the back end's storage takes the profile's write and never answers
+// it, no coins are counted: the write times out, the store's failure is shown, and the run ends cleanly.
+
+#include "tests/src/Game/OnlineStandInRun.h"
+#include "tools/menus/SampleMainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gametest {
+// Its own namespace: the whole-program tests share names in a unity build.
+namespace onlinestorerun {
+namespace {
+
+std::string ScreenInFront(int32_t screen) {
+    return "[menu] screen " + std::to_string(screen) + " in front\n";
+}
+
+TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const StandInRun road = RunAgainstOnlineStandIn(run, work, SAMPLE_ONLINE_STORE_INPUT, 1340, {"--coin-store"});
+    EXPECT_EQ(road.standInStatus, 0);
+    ExpectCleanEnd(road.program);
+    const std::string& log = road.program.output;
+    const std::string& standInLog = road.standInLog;
+
+    // The store's list, the purchase of its first pack, the coins counted, the thanks, the payment finished; then
+    // back through the hub and the options screen to the main menu.
+    const std::vector<std::string> steps{"[online] signed in\n",
+                                         ScreenInFront(tools::kSampleOnlineHubScreen),
+                                         ScreenInFront(tools::kSampleStoreScreen),
+                                         "[store] buying 1 x coins.100\n",
+                                         "[store] delivered coins coins.100 100\n",
+                                         "[app] alert \"\": Thank you for your purchase [OK]\n",
+                                         "[store] platform finished transaction ",
+                                         ScreenInFront(tools::kSampleOnlineHubScreen),
+                                         ScreenInFront(tools::kSampleOptionsScreen),
+                                         ScreenInFront(tools::kSampleMainMenuScreen)};
+    EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+    EXPECT_EQ(CountOf(log, "[store] delivered coins "), 1u) << log;
+    EXPECT_EQ(CountOf(log, "[store] platform finished transaction "), 1u) << log;
+    EXPECT_EQ(log.find("names no screen"), std::string::npos) << log;
+    // The receipt validated, the profile with the new balance written, then the delivery confirmed, once each.
+    const std::vector<std::string> requests{"[stand-in] store transaction\n",
+                                            "[stand-in] backend POST /data/me/key2_01 ok\n",
+                                            "[stand-in] store end_transaction\n"};
+    EXPECT_EQ(TextsInOrder(standInLog, requests), requests) << standInLog;
+    EXPECT_EQ(CountOf(standInLog, "[stand-in] store transaction\n"), 1u) << standInLog;
+    EXPECT_EQ(CountOf(standInLog, "[stand-in] backend POST /data/me/key2_01 "), 1u) << standInLog;
+    ExpectNoSecretInTheClear({log, standInLog}, run.Root());
+}
+
+// The storage holds the profile's write unanswered: the purchase is validated, but the coins are never counted; the
+// write's time-out (31 seconds of game time, some 1,900 frames) ends the delivery in the store's failure alert. The
+// run stays in the store (the script's steps up to BUY): the store shows its failure while it is in front.
+TEST(OnlineStoreRunTest, StorageSilentDuringACoinPurchaseCountsNoCoinsAndShowsTheStoresFailure) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const std::string input = StepsBefore(SAMPLE_ONLINE_STORE_INPUT, 1000, work);
+    const StandInRun road = RunAgainstOnlineStandIn(run, work, input, 2780, {"--coin-store", "--silent-storage"});
+    EXPECT_EQ(road.standInStatus, 0);
+    ExpectCleanEnd(road.program);
+    const std::string& log = road.program.output;
+    const std::string& standInLog = road.standInLog;
+    EXPECT_NE(standInLog.find("[stand-in] store transaction\n"), std::string::npos) << standInLog;
+    EXPECT_NE(standInLog.find("[stand-in] backend POST /data/me/key2_01 unanswered\n"), std::string::npos)
+        << standInLog;
+    const std::vector<std::string> steps{"[store] buying 1 x coins.100\n",
+                                         "[app] alert \"\": The purchase failed [OK]\n"};
+    EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+    EXPECT_EQ(log.find("[store] delivered coins"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Thank you for your purchase"), std::string::npos) << log;
+    ExpectNoSecretInTheClear({log, standInLog}, run.Root());
+}
+
+} // namespace
+} // namespace onlinestorerun
+} // namespace gametest
