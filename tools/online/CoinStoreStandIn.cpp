@@ -1,9 +1,9 @@
 #include "tools/online/CoinStoreStandIn.h"
 
+#include "tools/online/HostileReplies.h"
 #include "tools/online/OnlineSandbox.h"
 
 #include <utility>
-#include <vector>
 
 namespace tools::online {
 namespace {
@@ -12,11 +12,58 @@ namespace {
 constexpr const char* kCoinPacks =
     "item id=coins.100|title=Handful of coins|amount=100|virtual_cash_type=gold|localized_price=$0.99\n"
     "item id=coins.500|title=Sack of coins|amount=500|virtual_cash_type=gold|localized_price=$3.99|price=3.99\n";
+constexpr const char* kService = "store";
+
+// The request's name in the log: its action, or "config".
+std::string Described(const vesk::testing::LocalHttpServer::Exchange& exchange) {
+    if (exchange.method == "GET" && exchange.target.rfind("/config/", 0) == 0) {
+        return "config";
+    }
+    const auto action = exchange.parameters.find("action");
+    return action != exchange.parameters.end() ? action->second : exchange.method;
+}
+
+// Only a cut named for the store counts the store's requests.
+FaultSwitches OwnCut(const FaultSwitches& faults) {
+    FaultSwitches own;
+    if (faults.cutService == kService) {
+        own.cutAfter = faults.cutAfter;
+        own.cutService = kService;
+    }
+    return own;
+}
 
 } // namespace
 
-CoinStoreStandIn::CoinStoreStandIn(const vesk::testing::TestCertificates& certificates, LogLine log)
-    : m_store(certificates), m_log(std::move(log)) {}
+CoinStoreStandIn::CoinStoreStandIn(const vesk::testing::TestCertificates& certificates, const FaultSwitches& faults,
+                                   LogLine log)
+    : m_store(certificates), m_hostile(faults.hostile.count(kService) != 0), m_cutter(OwnCut(faults)),
+      m_log(std::move(log)) {
+    if (faults.silent.count(kService) != 0) {
+        m_store.Server().HoldAnswers("transaction");
+    }
+    m_store.Server().SetReplyFilter(
+        [this](const vesk::testing::LocalHttpServer::Exchange& exchange, vesk::testing::LocalHttpServer::Reply& reply) {
+            Filter(exchange, reply);
+        });
+}
+
+void CoinStoreStandIn::Filter(const vesk::testing::LocalHttpServer::Exchange& exchange,
+                              vesk::testing::LocalHttpServer::Reply& reply) {
+    const std::string what = std::string(kService) + " " + Described(exchange);
+    if (m_cutter.TakeCut(kService)) {
+        reply.cutHalfway = true;
+        m_log(what + " cut");
+        return;
+    }
+    if (m_hostile && what == "store transaction") {
+        reply.status = 200;
+        reply.body = HostileStoreReply();
+        m_log(what + " hostile");
+        return;
+    }
+    m_log(what + (reply.status == 200 ? " ok" : " refused"));
+}
 
 bool CoinStoreStandIn::WriteSettings(const std::filesystem::path& sandbox) {
     m_store.Serve(kCoinPacks, sandbox);
@@ -27,19 +74,6 @@ bool CoinStoreStandIn::WriteSettings(const std::filesystem::path& sandbox) {
                                                                    {{"EcommerceHost", m_store.Server().Host()},
                                                                     {"StoreConfigHost", "localhost"},
                                                                     {"StoreConfigPort", port}}));
-}
-
-void CoinStoreStandIn::Poll() {
-    const std::vector<vesk::testing::LocalHttpServer::Exchange> requests = m_store.Server().Requests();
-    for (; m_logged < requests.size(); ++m_logged) {
-        const vesk::testing::LocalHttpServer::Exchange& exchange = requests[m_logged];
-        if (exchange.method == "GET" && exchange.target.rfind("/config/", 0) == 0) {
-            m_log("store config");
-            continue;
-        }
-        const auto action = exchange.parameters.find("action");
-        m_log("store " + (action != exchange.parameters.end() ? action->second : exchange.method));
-    }
 }
 
 } // namespace tools::online

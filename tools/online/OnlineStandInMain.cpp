@@ -5,7 +5,8 @@
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
 //                       [--coin-store] [--silent-storage]
-// SERVICE is web, lobby, backend or tracking (--silent and --hostile may be given for several);
+// SERVICE is web, lobby, backend, tracking or store (the coin store's; --silent and --hostile may be given for
+// several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
 // reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
 // answers avatar requests empty; --coin-store also sells coin packs (CoinStoreStandIn); --silent-storage has the
@@ -39,7 +40,8 @@ int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
                  "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
-                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage]\n(SERVICE: web, lobby, backend or tracking)\n",
+                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage]\n"
+                 "(SERVICE: web, lobby, backend, tracking or store)\n",
                  message);
     return 2;
 }
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         } else if ((option == "--silent" || option == "--hostile") && hasValue) {
             const std::string service = argv[++i];
             if (!tools::online::IsStandInService(service)) {
-                return Usage((option + " takes web, lobby, backend or tracking").c_str());
+                return Usage((option + " takes web, lobby, backend, tracking or store").c_str());
             }
             (option == "--silent" ? faults.silent : faults.hostile).insert(service);
         } else if (option == "--cut-after" && hasValue) {
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<tools::online::CoinStoreStandIn> store;
     if (coinStore) {
-        store = std::make_unique<tools::online::CoinStoreStandIn>(standIns.Certificates(), log);
+        store = std::make_unique<tools::online::CoinStoreStandIn>(standIns.Certificates(), faults, log);
         if (!store->IsRunning() || !store->WriteSettings(sandbox)) {
             std::fprintf(stderr, "online_standin: the coin store did not start\n");
             return 1;
@@ -137,15 +139,9 @@ int main(int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!g_stop.load() && getppid() == parent && std::chrono::steady_clock::now() < end) {
         standIns.Poll();
-        if (store != nullptr) {
-            store->Poll();
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     standIns.Poll();
-    if (store != nullptr) {
-        store->Poll();
-    }
     log("online stand-in stopped");
     return 0;
 }

@@ -7,7 +7,8 @@
 namespace tools::online {
 
 // The services whose faults the switches name.
-inline constexpr const char* kStandInServices[] = {"web", "lobby", "backend", "tracking"};
+// "store" is the coin store's (with --coin-store).
+inline constexpr const char* kStandInServices[] = {"web", "lobby", "backend", "tracking", "store"};
 bool IsStandInService(const std::string& name);
 
 // Which parts of the stand-in misbehave, as the program's switches ask.
