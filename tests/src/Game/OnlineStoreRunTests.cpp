@@ -32,28 +32,31 @@ TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
     const std::string& log = road.program.output;
     const std::string& standInLog = road.standInLog;
 
-    // The store's list, the purchase of its first pack, the coins counted, the thanks, the payment finished; then
-    // back through the hub and the options screen to the main menu.
+    // The store's list, the purchase of its first pack, the coins counted, the thanks; then back through the hub
+    // and the options screen to the main menu. The payment is finished after the coins were counted (beside the
+    // thanks: the platform's thread finishes it).
     const std::vector<std::string> steps{"[online] signed in\n",
                                          ScreenInFront(tools::kSampleOnlineHubScreen),
                                          ScreenInFront(tools::kSampleStoreScreen),
                                          "[store] buying 1 x coins.100\n",
                                          "[store] delivered coins coins.100 100\n",
                                          "[app] alert \"\": Thank you for your purchase [OK]\n",
-                                         "[store] platform finished transaction ",
                                          ScreenInFront(tools::kSampleOnlineHubScreen),
                                          ScreenInFront(tools::kSampleOptionsScreen),
                                          ScreenInFront(tools::kSampleMainMenuScreen)};
     EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+    const std::vector<std::string> finished{"[store] delivered coins coins.100 100\n",
+                                            "[store] platform finished transaction "};
+    EXPECT_EQ(TextsInOrder(log, finished), finished) << log;
     EXPECT_EQ(CountOf(log, "[store] delivered coins "), 1u) << log;
     EXPECT_EQ(CountOf(log, "[store] platform finished transaction "), 1u) << log;
     EXPECT_EQ(log.find("names no screen"), std::string::npos) << log;
     // The receipt validated, the profile with the new balance written, then the delivery confirmed, once each.
-    const std::vector<std::string> requests{"[stand-in] store transaction\n",
+    const std::vector<std::string> requests{"[stand-in] store transaction ok\n",
                                             "[stand-in] backend POST /data/me/key2_01 ok\n",
-                                            "[stand-in] store end_transaction\n"};
+                                            "[stand-in] store end_transaction ok\n"};
     EXPECT_EQ(TextsInOrder(standInLog, requests), requests) << standInLog;
-    EXPECT_EQ(CountOf(standInLog, "[stand-in] store transaction\n"), 1u) << standInLog;
+    EXPECT_EQ(CountOf(standInLog, "[stand-in] store transaction "), 1u) << standInLog;
     EXPECT_EQ(CountOf(standInLog, "[stand-in] backend POST /data/me/key2_01 "), 1u) << standInLog;
     ExpectNoSecretInTheClear({log, standInLog}, run.Root());
 }
@@ -118,7 +121,7 @@ TEST(OnlineStoreRunTest, StorageSilentDuringACoinPurchaseCountsNoCoinsAndShowsTh
     ExpectCleanEnd(road.program);
     const std::string& log = road.program.output;
     const std::string& standInLog = road.standInLog;
-    EXPECT_NE(standInLog.find("[stand-in] store transaction\n"), std::string::npos) << standInLog;
+    EXPECT_NE(standInLog.find("[stand-in] store transaction ok\n"), std::string::npos) << standInLog;
     EXPECT_NE(standInLog.find("[stand-in] backend POST /data/me/key2_01 unanswered\n"), std::string::npos)
         << standInLog;
     const std::vector<std::string> steps{"[store] buying 1 x coins.100\n",
