@@ -106,6 +106,8 @@ void CLobbySkin::OnMPNetworkError(int code) {
 }
 
 void CLobbySkin::OnMPRequestError(const char* /*text*/, int code) {
+    // The reply's text is the lobby's own and is not logged.
+    bkf::Printf("[lobby] reply refused, error %d", code);
     m_requestState = kRequestFailed;
     m_errorId = code;
 }

@@ -17,6 +17,7 @@
 #include "Screens/RankOrdinal.h"
 
 #include "bkf/DataTextFormat.h"
+#include "bkf/DebugOutput.h"
 #include "bkot/TrackingManager.h"
 
 #include <algorithm>
@@ -116,6 +117,11 @@ void COnlineSignInState::Update() {
 }
 
 void COnlineSignInState::FailWithErrorScreen() {
+    // Once a sign-in: the steps say which service failed it.
+    if (m_signInStep != kSignInFailed) {
+        bkf::Printf("[online] sign-in failed at step %d, back-end step %d", static_cast<int>(m_signInStep),
+                    static_cast<int>(m_backEndStep));
+    }
     if (CMenuManager* menus = CMenuManager::Get()) {
         menus->ChangeScreen(kScreenError);
     }

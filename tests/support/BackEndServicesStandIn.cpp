@@ -28,12 +28,12 @@ LocalHttpServer::Reply BackEndServicesStandIn::Deliver(const std::string& method
                                                        const std::function<std::unique_ptr<std::string>()>& answer) {
     Observer observer;
     bool held = false;
+    const std::string path = target.substr(0, target.find('?'));
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         observer = m_observer;
-        held = mayHold && m_neverAnswer;
+        held = mayHold && (m_neverAnswer || IsHeld(method, path));
     }
-    const std::string path = target.substr(0, target.find('?'));
     if (held && observer) {
         observer(method, path, 0);
     }
@@ -85,9 +85,25 @@ void BackEndServicesStandIn::setNeverAnswer(bool neverAnswer) {
     m_released.notify_all();
 }
 
+void BackEndServicesStandIn::holdRequestsStartingWith(const std::string& prefix) {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_holdPrefixes.push_back(prefix);
+}
+
+bool BackEndServicesStandIn::IsHeld(const std::string& method, const std::string& path) const {
+    const std::string request = method + " " + path;
+    for (const std::string& prefix : m_holdPrefixes) {
+        if (request.rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void BackEndServicesStandIn::reset() {
     const std::lock_guard<std::mutex> hold(m_lock);
     m_neverAnswer = false;
+    m_holdPrefixes.clear();
     m_released.notify_all();
     m_authorizeReply.clear();
     m_failPrefixes.clear();
@@ -170,10 +186,13 @@ std::unique_ptr<std::string> BackEndServicesStandIn::Answer(const std::string& m
     std::unique_lock<std::mutex> hold(m_lock);
     m_requests.push_back(method + " " + target);
     HoldWhileSilent(hold);
+    const std::string path = target.substr(0, target.find('?'));
+    if (IsHeld(method, path)) {
+        m_released.wait(hold, [this] { return m_stopping; });
+    }
     if (m_stopping) {
         return nullptr;
     }
-    const std::string path = target.substr(0, target.find('?'));
     for (const std::string& prefix : m_failPrefixes) {
         if (path.rfind(prefix, 0) == 0) {
             return nullptr;

@@ -37,6 +37,9 @@ public:
     // Requests answer again, the sign-ins kept.
     void clearFailedPaths();
     void setNeverAnswer(bool neverAnswer);
+    // Requests whose method and path ("POST /data/...") start with the prefix are held unanswered, as by the
+    // never-answer mode, until the stand-in goes; the others answer.
+    void holdRequestsStartingWith(const std::string& prefix);
     // How an answer goes out: whole, or its first half under the whole's length before the connection closes.
     enum class Delivery { Whole, CutHalfway };
     // Sees every request of both servers once its answer is made (the method, the path without its query, which
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<std::string> AnswerData(const std::string& method, const std::string& path,
                                             const std::map<std::string, std::string>& query);
     void HoldWhileSilent(std::unique_lock<std::mutex>& hold);
+    bool IsHeld(const std::string& method, const std::string& path) const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_released;
@@ -76,6 +80,7 @@ private:
     bool m_stopping = false;
     std::string m_authorizeReply;
     std::vector<std::string> m_failPrefixes;
+    std::vector<std::string> m_holdPrefixes;
     std::vector<std::string> m_requests;
     int m_tokenCount = 0;
     // token -> "credentialtype:username"

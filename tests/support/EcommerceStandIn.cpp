@@ -192,7 +192,25 @@ std::vector<LocalHttpServer::Exchange> EcommerceStandIn::Requests() const {
     return m_requests;
 }
 
+void EcommerceStandIn::SetReplyFilter(ReplyFilter filter) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_filter = std::move(filter);
+}
+
 LocalHttpServer::Reply EcommerceStandIn::Answer(const LocalHttpServer::Exchange& exchange) {
+    LocalHttpServer::Reply reply = AnswerUnfiltered(exchange);
+    ReplyFilter filter;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        filter = m_filter;
+    }
+    if (filter) {
+        filter(exchange, reply);
+    }
+    return reply;
+}
+
+LocalHttpServer::Reply EcommerceStandIn::AnswerUnfiltered(const LocalHttpServer::Exchange& exchange) {
     std::unique_lock<std::mutex> hold(m_lock);
     m_requests.push_back(exchange);
     const std::string action = exchange.method == "POST" ? Parameter(exchange, "action") : std::string();

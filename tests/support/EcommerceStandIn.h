@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,6 +41,9 @@ public:
     // Requests with the action wait (unanswered) until ReleaseHeld or the stand-in ends.
     void HoldAnswers(const std::string& action);
     void ReleaseHeld();
+    // Sees every request's reply as it goes out and may change it (on the server's threads); none by default.
+    using ReplyFilter = std::function<void(const LocalHttpServer::Exchange&, LocalHttpServer::Reply&)>;
+    void SetReplyFilter(ReplyFilter filter);
     // The number of requests with the action that are being held.
     int HeldCount() const;
     // The actions of the POSTs, in arrival order.
@@ -58,6 +62,7 @@ public:
 private:
     static std::string PromotionsJson(const std::string& catalogue);
     LocalHttpServer::Reply Answer(const LocalHttpServer::Exchange& exchange);
+    LocalHttpServer::Reply AnswerUnfiltered(const LocalHttpServer::Exchange& exchange);
 
     LocalHttpServer::Reply Validate(const LocalHttpServer::Exchange& exchange) const;
 
@@ -66,6 +71,7 @@ private:
     std::string m_receiptKey;
     std::map<std::string, std::deque<LocalHttpServer::Reply>> m_scripted;
     std::string m_heldAction;
+    ReplyFilter m_filter;
     int m_held = 0;
     bool m_ending = false;
     std::string m_catalogue = R"({"code":0,"items":[]})";

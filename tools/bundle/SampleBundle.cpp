@@ -100,8 +100,10 @@ constexpr struct {
     {1912, "STR_ROOM_GUEST", "WAITING FOR THE HOST"},
     {1913, "STR_ROOM_NOT_READY", "WAITING FOR PLAYERS"},
     {1914, "STR_SAMPLE_MAP", "SAMPLE MAP"},
+    {1915, "STR_MENU_STORE", "STORE"},
+    {1916, "STR_MENU_BUY", "BUY"},
 };
-constexpr int32_t kSampleTextCount = 1915;
+constexpr int32_t kSampleTextCount = 1917;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 

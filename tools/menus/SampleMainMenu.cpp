@@ -10,6 +10,7 @@
 #include "Menu/CMenuText.h"
 #include "Menu/CMenuTexturePreview.h"
 #include "Screens/CFriendsListState.h"
+#include "Screens/CStoreState.h"
 #include "tools/menus/CMenusWriter.h"
 #include "tools/menus/MenuRowLists.h"
 
@@ -321,6 +322,8 @@ void AddOnlineWidgets(CMenusWriter& menus) {
              ")\n    Menu_SendStateEvent(\"ChangeState: Join\")\n"},
         {kSampleHubFriendsButtonId, kSampleOnlineHubScreen, kSampleHubFriendsButtonSlot, kSampleFriendsButtonKey,
          "    Menu_GoToMenu(" + std::to_string(kSampleFriendsScreen) + ")\n    Menu_PushState(\"FriendsList\")\n"},
+        {kSampleHubStoreButtonId, kSampleOnlineHubScreen, kSampleHubStoreButtonSlot, kSampleStoreButtonKey,
+         "    Menu_GoToMenu(" + std::to_string(kSampleStoreScreen) + ")\n    Menu_PushState(\"Store\")\n"},
         {kSampleHubBackButtonId, kSampleOnlineHubScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
         {kSampleFriendsBackButtonId, kSampleFriendsScreen, kSampleLastButtonSlot, kSampleBackButtonKey, back},
         {kSampleRoomJoinButtonId, kSampleRoomListScreen, 2, "STR_MENU_JOIN",
@@ -381,6 +384,41 @@ void AddWaitingRoom(CMenusWriter& menus) {
     menus.AddScreen(SampleScreen(kSampleMatchStartScreen, kSampleWaitingRoomFrame, kSampleWaitingRoomAnim));
 }
 
+// The coin store's screens and widgets: the list the store's state fills, its two row templates (a pack's row on the
+// friend row's face, the separator between two packs a row with no face), BUY and BACK; the empty store's screen
+// and its BACK.
+void AddCoinStore(CMenusWriter& menus) {
+    const int32_t hubFrame = kSampleOnlineFrame + 1;
+    const int32_t hubAnim = kSampleOnlineAnim + 1;
+    menus.AddScreen(SampleScreen(kSampleStoreScreen, hubFrame, hubAnim));
+    menus.AddScreen(SampleScreen(CStoreState::kEmptyStoreScreen, hubFrame, hubAnim));
+    CTemplateMenuList list;
+    list.spriteId = kMenuElementsSprite;
+    list.visible = true;
+    list.enabled = true;
+    list.layoutFrame = kSampleFriendsListLayoutFrame;
+    list.viewTopLeftModule = 2;
+    list.viewBottomRightModule = 3;
+    list.touchTopLeftModule = 4;
+    list.touchBottomRightModule = 5;
+    list.scrollY = true;
+    list.id = CStoreState::kListWidget;
+    list.parentId = kSampleStoreScreen;
+    menus.AddWidget(CMenuList::kKind, list);
+    AddRowTemplate(menus, CStoreState::kItemRowTemplate, CStoreState::kListWidget, 1, kButtonFont,
+                   kSampleFriendRowFrame);
+    AddRowTemplate(menus, CStoreState::kSeparatorRowTemplate, CStoreState::kListWidget, 0, 0, -1);
+    const std::string back = "    Menu_SendStateEvent(\"PopState\")\n    Menu_GoToMenu(-1)\n";
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleStoreBuyButtonId, kSampleStoreScreen, kSampleStoreBuyButtonSlot,
+                                 kSampleStoreBuyButtonKey, "    Menu_PurchaseItem(0)\n"));
+    menus.AddWidget(CMenuAnimatedButton::kKind, SampleButton(kSampleStoreBackButtonId, kSampleStoreScreen,
+                                                             kSampleLastButtonSlot, kSampleBackButtonKey, back));
+    menus.AddWidget(CMenuAnimatedButton::kKind,
+                    SampleButton(kSampleEmptyStoreBackButtonId, CStoreState::kEmptyStoreScreen, kSampleLastButtonSlot,
+                                 kSampleBackButtonKey, back));
+}
+
 } // namespace
 
 std::string WriteSampleMainMenu() {
@@ -413,6 +451,7 @@ std::string WriteSampleMainMenu() {
         .AddScreen(SampleScreen(kSampleHostRoomScreen, kSampleLocalGameFrame + 1, kSampleLocalGameAnim + 1));
     AddOnlineScreens(menus);
     AddWaitingRoom(menus);
+    AddCoinStore(menus);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"

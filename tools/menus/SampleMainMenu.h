@@ -203,6 +203,20 @@ inline constexpr int16_t kSampleFriendFacesTop = 1300;
 inline constexpr uint32_t kSampleFriendPlaceholderRgba = 0x4A5468FF;
 inline constexpr uint32_t kSampleFriendPlaceholderFigureRgba = 0x9AA4B8FF;
 
+// The hub's STORE button (the third slot) shows the coin store and pushes its state ("Store"): the store's list of
+// coin packs (CStoreState's list and row templates, a row a pack: its title and amount), on the hub's picture and in
+// the friends list's place; BUY buys the first pack ("Menu_PurchaseItem(0)"), BACK sends "PopState". The empty
+// store's screen is the hub's picture with no list.
+inline constexpr int32_t kSampleStoreScreen = 150462;
+inline constexpr int32_t kSampleHubStoreButtonId = 150147;
+inline constexpr int32_t kSampleHubStoreButtonSlot = 2;
+inline constexpr const char* kSampleStoreButtonKey = "STR_MENU_STORE";
+inline constexpr int32_t kSampleStoreBuyButtonId = 150148;
+inline constexpr int32_t kSampleStoreBuyButtonSlot = 2;
+inline constexpr const char* kSampleStoreBuyButtonKey = "STR_MENU_BUY";
+inline constexpr int32_t kSampleStoreBackButtonId = 150149;
+inline constexpr int32_t kSampleEmptyStoreBackButtonId = 150150;
+
 // The waiting room of a lobby room the player joined (COnlineRoomState), its picture under the friend faces in the
 // third image: the member table (a row a member: the name and the level), the mode's and the map's names on a
 // line below it, the guest's and the not-ready notices each on a line of its own, the owner's START (it sends

@@ -35,4 +35,14 @@ std::string HostileAuthorizeReply() {
     return reply + "}";
 }
 
+std::string HostileStoreReply() {
+    std::string reply = "{\"code\":0,\"validation_type\":\"consumable\",\"amount\":18446744073709551615,"
+                        "\"virtual_cash_type\":\"gold\",\"id\":\"" +
+                        std::string(kHostileFieldCount, 'c') + "\"";
+    for (int i = 0; i < kHostileFieldCount; ++i) {
+        reply += ",\"f" + std::to_string(i) + "\":0";
+    }
+    return reply + "}";
+}
+
 } // namespace tools::online

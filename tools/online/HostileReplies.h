@@ -16,5 +16,8 @@ std::string HostileLobbyPayload();
 std::string HostileTrackingReply();
 // The back end's authorisation: a token of 100,000 characters among 100,000 fields.
 std::string HostileAuthorizeReply();
+// The e-commerce server's validation of a receipt: success, an amount past any counter, a product id of 100,000
+// characters and 100,000 fields.
+std::string HostileStoreReply();
 
 } // namespace tools::online

@@ -4,13 +4,17 @@
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
-//                       [--game-server PORT]
-// SERVICE is web, lobby, backend or tracking (--silent and --hostile may be given for several);
+//                       [--game-server PORT] [--coin-store] [--silent-storage]
+// SERVICE is web, lobby, backend, tracking or store (the coin store's; --silent and --hostile may be given for
+// several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
 // reply short in mid-reply; --reject-packages has tracking refuse every other package, from the first; --no-avatar
 // answers avatar requests empty; --game-server PORT has the lobby launch the joined room's match once the
-// player is ready, at the game server on 127.0.0.1:PORT.
+// player is ready, at the game server on 127.0.0.1:PORT; --coin-store also sells coin packs (CoinStoreStandIn);
+// --silent-storage has the back end's storage take writes and never answer them (its reads and the sign-in still
+// answer).
 
+#include "tools/online/CoinStoreStandIn.h"
 #include "tools/online/OnlineStandIns.h"
 
 #include <sys/prctl.h>
@@ -19,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -37,7 +42,8 @@ int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
                  "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
-                 "[--reject-packages] [--no-avatar]\n(SERVICE: web, lobby, backend or tracking)\n",
+                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage]\n"
+                 "(SERVICE: web, lobby, backend, tracking or store)\n",
                  message);
     return 2;
 }
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
     int seconds = 600;
     int gameServerPort = 0;
     tools::online::FaultSwitches faults;
+    bool coinStore = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -77,6 +84,10 @@ int main(int argc, char** argv) {
             if (!ParseCount(argv[++i], 1, 65535, gameServerPort)) {
                 return Usage("--game-server takes a port from 1 to 65535");
             }
+        } else if (option == "--coin-store") {
+            coinStore = true;
+        } else if (option == "--silent-storage") {
+            faults.silentStorage = true;
         } else if (option == "--no-avatar") {
             faults.noAvatar = true;
         } else if (option == "--rogue-cert") {
@@ -84,7 +95,7 @@ int main(int argc, char** argv) {
         } else if ((option == "--silent" || option == "--hostile") && hasValue) {
             const std::string service = argv[++i];
             if (!tools::online::IsStandInService(service)) {
-                return Usage((option + " takes web, lobby, backend or tracking").c_str());
+                return Usage((option + " takes web, lobby, backend, tracking or store").c_str());
             }
             (option == "--silent" ? faults.silent : faults.hostile).insert(service);
         } else if (option == "--cut-after" && hasValue) {
@@ -123,6 +134,14 @@ int main(int argc, char** argv) {
     if (!standIns.WriteSettings(sandbox)) {
         std::fprintf(stderr, "online_standin: the settings of %s could not be written\n", sandbox.c_str());
         return 1;
+    }
+    std::unique_ptr<tools::online::CoinStoreStandIn> store;
+    if (coinStore) {
+        store = std::make_unique<tools::online::CoinStoreStandIn>(standIns.Certificates(), faults, log);
+        if (!store->IsRunning() || !store->WriteSettings(sandbox)) {
+            std::fprintf(stderr, "online_standin: the coin store did not start\n");
+            return 1;
+        }
     }
     log("online stand-in ready");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -90,6 +90,9 @@ bool OnlineStandIns::Start() {
         nullptr, &pricesTls);
     m_backEnd = std::make_unique<vesk::testing::BackEndServicesStandIn>(m_certificates);
     m_backEnd->setNeverAnswer(m_faults.silent.count("backend") != 0);
+    if (m_faults.silentStorage) {
+        m_backEnd->holdRequestsStartingWith("POST /data/");
+    }
     if (m_faults.hostile.count("backend") != 0) {
         m_backEnd->setAuthorizeReply(HostileAuthorizeReply());
     }

@@ -53,6 +53,8 @@ public:
     // Logs the social requests that arrived since the last call; the saves the social service got are
     // written to "online-social/social-store-KEY" beside the certificate folder.
     void Poll();
+    // The CA and server certificate the servers show (made by Start).
+    const vesk::testing::TestCertificates& Certificates() const { return m_certificates; }
 
 private:
     vesk::testing::LocalHttpServer::Reply AnswerWeb(const std::string& record);

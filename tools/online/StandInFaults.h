@@ -7,7 +7,8 @@
 namespace tools::online {
 
 // The services whose faults the switches name.
-inline constexpr const char* kStandInServices[] = {"web", "lobby", "backend", "tracking"};
+// "store" is the coin store's (with --coin-store).
+inline constexpr const char* kStandInServices[] = {"web", "lobby", "backend", "tracking", "store"};
 bool IsStandInService(const std::string& name);
 
 // Which parts of the stand-in misbehave, as the program's switches ask.
@@ -24,6 +25,9 @@ struct FaultSwitches {
     std::string cutService;
     // Tracking refuses every other package as they arrive, from the first (the others are kept).
     bool rejectPackages = false;
+    // The back end's storage takes writes and never answers them; its reads, configuration, locator and
+    // authentication answer.
+    bool silentStorage = false;
     // The web service answers avatar requests with an empty reply, as for users without a picture.
     bool noAvatar = false;
 };

@@ -401,6 +401,68 @@ TEST(OnlineStandInFaultsTest, TheStorePriceListIsServedWhereTheLinkSettingsSay) 
     EXPECT_NE(standIn.process->Log().find("[stand-in] prices list ok"), std::string::npos);
 }
 
+// The coin store (--coin-store) names its server in the settings and puts the platform's product list into the
+// sandbox; its configuration answers over TLS with the stand-in's CA, a cut of its own service cuts it, and a hostile
+// store answers the receipt's validation with 100,000 fields.
+TEST(OnlineStandInFaultsTest, TheCoinStoreServesOverTlsAndItsOwnFaultsActOnItsRequests) {
+    const struct {
+        const char* name;
+        std::vector<std::string> switches;
+        bool configAnswered;
+        // The validation's status: 403 refuses the unsigned receipt, 0 leaves it unanswered.
+        long validationStatus;
+        const char* logLine;
+    } cases[] = {
+        {"normal", {}, true, 403, "[stand-in] store config ok"},
+        {"cut", {"--cut-after", "store:0"}, false, 403, "[stand-in] store config cut"},
+        {"hostile", {"--hostile", "store"}, true, 200, "[stand-in] store transaction hostile"},
+        {"silent", {"--silent", "store"}, true, 0, "[stand-in] store config ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> switches = {"--coin-store"};
+        switches.insert(switches.end(), c.switches.begin(), c.switches.end());
+        StandIn standIn(switches);
+        ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
+        EXPECT_NE(standIn.sandbox.Read("store-products.txt").find("item id=coins.100|"), std::string::npos);
+        EXPECT_EQ(Setting(standIn.sandbox, "StoreConfigHost"), "localhost");
+        const std::string store = "https://" + Setting(standIn.sandbox, "EcommerceHost");
+        const Fetched config = Fetch(store + "/config/game", standIn.ca);
+        EXPECT_EQ(config.code == CURLE_OK && config.status == 200, c.configAnswered) << config.body;
+        const Fetched validation = Fetch(store + "/", standIn.ca, "action=transaction&content=coins.100&rdata=x",
+                                         c.validationStatus == 0 ? 1500 : 20000);
+        EXPECT_EQ(validation.status, c.validationStatus);
+        if (c.validationStatus == 200) {
+            EXPECT_GE(validation.body.size(), 100000u);
+        }
+        EXPECT_EQ(standIn.process->Stop(), 0);
+        EXPECT_NE(standIn.process->Log().find(c.logLine), std::string::npos) << standIn.process->Log();
+    }
+}
+
+// --silent-storage: the back end's storage reads answer, its writes are held unanswered (and logged so).
+TEST(OnlineStandInFaultsTest, ASilentStorageHoldsItsWritesAndAnswersItsReads) {
+    StandIn standIn({"--silent-storage"});
+    ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
+    const Fetched config = Fetch("http://" + Setting(standIn.sandbox, "YsoldeHost") + "/config/game", {});
+    const size_t from = config.body.find("https://");
+    ASSERT_NE(from, std::string::npos) << config.body;
+    const std::string base = config.body.substr(from, config.body.find('"', from) - from);
+    const Fetched token =
+        Fetch(base + "/authorize?credential_type=xp&username=bob&password=" + kPassword, standIn.ca);
+    ASSERT_EQ(token.body, "{\"access_token\":\"token-1\"}");
+    const Fetched read = Fetch(base + "/data/me/key2_01?access_token=token-1", standIn.ca);
+    EXPECT_EQ(read.code, CURLE_OK);
+    EXPECT_EQ(read.status, 404) << "nothing stored yet";
+    const Fetched write = Fetch(base + "/data/me/key2_01?access_token=token-1&data=coins", standIn.ca, "x", 1500);
+    EXPECT_EQ(write.code, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(standIn.process->Stop(), 0);
+    const std::string log = standIn.process->Log();
+    EXPECT_NE(log.find("[stand-in] backend GET /data/me/key2_01 refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("[stand-in] backend POST /data/me/key2_01 unanswered"), std::string::npos) << log;
+    EXPECT_EQ(log.find("token-1"), std::string::npos) << log;
+}
+
 TEST(OnlineStandInFaultsTest, TheStandInEndsAfterItsTimeWithItsParentAndRefusesUnknownSwitches) {
     tests::TempSandbox sandbox;
     sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\n");

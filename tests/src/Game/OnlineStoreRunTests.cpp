@@ -1,0 +1,137 @@
+// Coin packs bought in the running program, as tools/bundle/online-store.input plays it against the online stand-in
+// program selling coins: "bob" signs in, the hub's STORE shows the coin store's list, BUY buys the first pack, whose
+// receipt the e-commerce server validates; the new balance is written into bob's profile on the back end, and only
+// then are the coins counted and the thanks shown; the platform's payment is finished once. The store's BACK and the
+// online menus' BACK return to the title. A validation cut short is asked again; a hostile one buys nothing and
+// shows the store's failure. When the back end's storage takes the profile's write and never answers it, no coins are counted: the
+// write times out, the store's failure is shown, and the run ends cleanly.
+
+#include "tests/src/Game/OnlineStandInRun.h"
+#include "tools/menus/SampleMainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gametest {
+// Its own namespace: the whole-program tests share names in a unity build.
+namespace onlinestorerun {
+namespace {
+
+std::string ScreenInFront(int32_t screen) {
+    return "[menu] screen " + std::to_string(screen) + " in front\n";
+}
+
+TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const StandInRun road = RunAgainstOnlineStandIn(run, work, SAMPLE_ONLINE_STORE_INPUT, 1340, {"--coin-store"});
+    EXPECT_EQ(road.standInStatus, 0);
+    ExpectCleanEnd(road.program);
+    const std::string& log = road.program.output;
+    const std::string& standInLog = road.standInLog;
+
+    // The store's list, the purchase of its first pack, the coins counted, the thanks; then back through the hub
+    // and the options screen to the main menu. The payment is finished after the coins were counted (beside the
+    // thanks: the platform's thread finishes it).
+    const std::vector<std::string> steps{"[online] signed in\n",
+                                         ScreenInFront(tools::kSampleOnlineHubScreen),
+                                         ScreenInFront(tools::kSampleStoreScreen),
+                                         "[store] buying 1 x coins.100\n",
+                                         "[store] delivered coins coins.100 100\n",
+                                         "[app] alert \"\": Thank you for your purchase [OK]\n",
+                                         ScreenInFront(tools::kSampleOnlineHubScreen),
+                                         ScreenInFront(tools::kSampleOptionsScreen),
+                                         ScreenInFront(tools::kSampleMainMenuScreen)};
+    EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+    const std::vector<std::string> finished{"[store] delivered coins coins.100 100\n",
+                                            "[store] platform finished transaction "};
+    EXPECT_EQ(TextsInOrder(log, finished), finished) << log;
+    EXPECT_EQ(CountOf(log, "[store] delivered coins "), 1u) << log;
+    EXPECT_EQ(CountOf(log, "[store] platform finished transaction "), 1u) << log;
+    EXPECT_EQ(log.find("names no screen"), std::string::npos) << log;
+    // The receipt validated, the profile with the new balance written, then the delivery confirmed, once each.
+    const std::vector<std::string> requests{"[stand-in] store transaction ok\n",
+                                            "[stand-in] backend POST /data/me/key2_01 ok\n",
+                                            "[stand-in] store end_transaction ok\n"};
+    EXPECT_EQ(TextsInOrder(standInLog, requests), requests) << standInLog;
+    EXPECT_EQ(CountOf(standInLog, "[stand-in] store transaction "), 1u) << standInLog;
+    EXPECT_EQ(CountOf(standInLog, "[stand-in] backend POST /data/me/key2_01 "), 1u) << standInLog;
+    ExpectNoSecretInTheClear({log, standInLog}, run.Root());
+}
+
+// The e-commerce server cuts its validation of the receipt in mid-reply, or answers it with an amount past any
+// counter, a product id of 100,000 characters and 100,000 fields. A cut validation is asked again, and the whole
+// answer of the second delivers the pack once; the hostile answer delivers nothing and the store shows its failure.
+// Either way the script's BACK steps return to the title.
+TEST(OnlineStoreRunTest, ACutValidationIsAskedAgainAndAHostileOneBuysNothingThenTheTitle) {
+    const struct {
+        const char* name;
+        std::vector<std::string> switches;
+        std::vector<std::string> standInLines;
+        const char* outcome;
+    } cases[] = {
+        // The store's start asks for its configuration and its catalogue; the third request is the validation.
+        {"cut",
+         {"--cut-after", "store:2"},
+         {"[stand-in] store transaction cut\n", "[stand-in] store transaction ok\n",
+          "[stand-in] backend POST /data/me/key2_01 ok\n", "[stand-in] store end_transaction ok\n"},
+         "[store] delivered coins coins.100 100\n"},
+        {"hostile",
+         {"--hostile", "store"},
+         {"[stand-in] store transaction hostile\n"},
+         "[app] alert \"\": The purchase failed [OK]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tests::TempSandbox run;
+        const tests::TempSandbox work;
+        std::vector<std::string> switches{"--coin-store"};
+        switches.insert(switches.end(), c.switches.begin(), c.switches.end());
+        const StandInRun road = RunAgainstOnlineStandIn(run, work, SAMPLE_ONLINE_STORE_INPUT, 1340, switches);
+        EXPECT_EQ(road.standInStatus, 0);
+        ExpectCleanEnd(road.program);
+        const std::string& log = road.program.output;
+        EXPECT_EQ(TextsInOrder(road.standInLog, c.standInLines), c.standInLines) << road.standInLog;
+        const bool delivers = std::string(c.name) == "cut";
+        EXPECT_EQ(CountOf(road.standInLog, "[stand-in] backend POST /data/me/key2_01"), delivers ? 1u : 0u)
+            << road.standInLog;
+        const std::vector<std::string> steps{"[store] buying 1 x coins.100\n", c.outcome,
+                                             ScreenInFront(tools::kSampleOnlineHubScreen),
+                                             ScreenInFront(tools::kSampleOptionsScreen),
+                                             ScreenInFront(tools::kSampleMainMenuScreen)};
+        EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+        EXPECT_EQ(CountOf(log, "[store] delivered coins "), delivers ? 1u : 0u) << log;
+        EXPECT_EQ(CountOf(log, "Thank you for your purchase"), delivers ? 1u : 0u) << log;
+        ExpectNoSecretInTheClear({log, road.standInLog}, run.Root());
+    }
+}
+
+// The storage holds the profile's write unanswered: the purchase is validated, but the coins are never counted; the
+// write's time-out (30 to 32 seconds of game time: up to 1,920 frames after BUY at frame 860) ends the delivery in
+// the store's failure alert. The run stays in the store (the script's steps up to BUY): the store shows its failure
+// while it is in front.
+TEST(OnlineStoreRunTest, StorageSilentDuringACoinPurchaseCountsNoCoinsAndShowsTheStoresFailure) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    const std::string input = StepsBefore(SAMPLE_ONLINE_STORE_INPUT, 1000, work);
+    const StandInRun road = RunAgainstOnlineStandIn(run, work, input, 2900, {"--coin-store", "--silent-storage"});
+    EXPECT_EQ(road.standInStatus, 0);
+    ExpectCleanEnd(road.program);
+    const std::string& log = road.program.output;
+    const std::string& standInLog = road.standInLog;
+    EXPECT_NE(standInLog.find("[stand-in] store transaction ok\n"), std::string::npos) << standInLog;
+    EXPECT_NE(standInLog.find("[stand-in] backend POST /data/me/key2_01 unanswered\n"), std::string::npos)
+        << standInLog;
+    const std::vector<std::string> steps{"[store] buying 1 x coins.100\n",
+                                         "[app] alert \"\": The purchase failed [OK]\n"};
+    EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+    EXPECT_EQ(log.find("[store] delivered coins"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Thank you for your purchase"), std::string::npos) << log;
+    ExpectNoSecretInTheClear({log, standInLog}, run.Root());
+}
+
+} // namespace
+} // namespace onlinestorerun
+} // namespace gametest
