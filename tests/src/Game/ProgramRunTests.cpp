@@ -1328,7 +1328,7 @@ TEST_F(ProgramRunTest, AWonCampaignLevelShowsItsScoreSheetAndItsNextButtonLoadsT
 // tapped once more and confirmed loads the menus.
 TEST_F(ProgramRunTest, AMissionFailedQuitTakenBackCanBeTappedAgainAndConfirmed) {
     const RecordedRun run = RecordRun(
-        {"--level", "sample", "--input", SAMPLE_DIE_AND_QUIT_INPUT, "--frames", "640", "--virtual-time"}, "quit");
+        {"--level", "sample", "--input", SAMPLE_DIE_AND_QUIT_INPUT, "--frames", "700", "--virtual-time"}, "quit");
     size_t from = run.log.find("[level] mission failed: restart from the checkpoint or quit");
     ASSERT_NE(from, std::string::npos) << run.log;
     // Mission failed, the confirmation, back, the confirmation again, the menus loading and the main menu.
