@@ -88,8 +88,8 @@ bool CAEAGLLayer::drawsComingFrame() const {
     if (!m_outputDirectory.empty()) {
         return true;
     }
-    const uint64_t frame = m_frameCounter ? m_frameCounter()
-                                          : static_cast<uint64_t>(m_presentedFrames.load(std::memory_order_acquire));
+    const uint64_t frame =
+        m_frameCounter ? m_frameCounter() : static_cast<uint64_t>(m_presentedFrames.load(std::memory_order_acquire));
     return std::any_of(m_pictures.begin(), m_pictures.end(),
                        [&](const PendingPicture& picture) { return picture.frame <= frame; });
 }
