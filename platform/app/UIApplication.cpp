@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSession.h"
 #include "platform/gamekit/GKPeerPickerController.h"
 #include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/UnseenFrames.h"
 #include "platform/media/MPMusicPlayerController.h"
 #include "platform/motion/CMMotionManager.h"
 #include "platform/motion/UIAccelerometer.h"
@@ -100,6 +101,7 @@ constexpr OptionInfo kOptions[] = {
     {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG (repeatable)"},
     {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
     {"--raw-frames", nullptr, "--picture and --frame-output keep the screen buffer's portrait order, unturned"},
+    {"--skip-unseen-frames", nullptr, "frames no --picture, --frame-output or window shows are run but not drawn"},
     {"--push-token", "HEX", "the device token that registration for push notifications receives"},
     {"--launch-notification", "PAYLOAD", "launched by opening this push notification, e.g. \"type=play username=Ann\""},
     {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
@@ -306,6 +308,8 @@ void ApplyEnvironment(const RunSettings& settings) {
         output.sink = audio::AudioSinkKind::Device;
     }
     audio::ConfigureAudioOutput(output);
+    // Set before the program makes its renderer, which routes its draws by it.
+    gl::SetUnseenFramesSkippable(settings.skipUnseenFrames);
     if (settings.virtualTime) {
         RunLoopClock::useVirtualTime();
     } else {
@@ -341,6 +345,8 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
                 settings.window = true;
             } else if (option == "--raw-frames") {
                 settings.rawFrames = true;
+            } else if (option == "--skip-unseen-frames") {
+                settings.skipUnseenFrames = true;
             } else {
                 settings.help = true;
             }
@@ -901,7 +907,8 @@ void UIApplication::answerAlerts() {
 }
 
 void UIApplication::applyFrameOutputs() {
-    if (m_outputLayer || (m_settings.pictures.empty() && m_settings.frameOutputDirectory.empty())) {
+    if (m_outputLayer ||
+        (m_settings.pictures.empty() && m_settings.frameOutputDirectory.empty() && !m_settings.skipUnseenFrames)) {
         return;
     }
     m_outputLayer = KeyWindowLayer();
@@ -920,6 +927,8 @@ void UIApplication::applyFrameOutputs() {
     for (const RunSettings::Picture& picture : m_settings.pictures) {
         m_outputLayer->requestPicture(picture.path, picture.frame);
     }
+    // From here on a frame of the main screen that no output reads is run but not drawn.
+    m_outputLayer->setDrawsUnseenFrames(!m_settings.skipUnseenFrames);
 }
 
 std::vector<RunSettings::Picture> UIApplication::outstandingPictures() const {

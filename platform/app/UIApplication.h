@@ -48,6 +48,8 @@ struct LifecycleStep {
 //   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
 //   --raw-frames           the picture and the frames in the screen buffer's order (portrait), not turned as
 //                          the interface stands
+//   --skip-unseen-frames   the main screen's frames that no picture, frame file or window shows are not drawn
+//                          (their update, touches, sound and log run as ever; the frames written are drawn)
 //   --push-token HEX       registration for push notifications receives this device token
 //                          (without it registration fails: there is no push service)
 //   --launch-notification PAYLOAD  launched by the user opening this push notification (KEY=VALUE ...)
@@ -75,6 +77,7 @@ struct RunSettings {
     std::vector<Picture> pictures;
     std::string frameOutputDirectory;
     bool rawFrames = false;
+    bool skipUnseenFrames = false;
     std::vector<uint8_t> pushToken;
     bool hasPushToken = false;
     std::optional<NotificationPayload> launchNotification;

@@ -79,6 +79,21 @@ CAEAGLLayer::PresentOutputs CAEAGLLayer::onPresent() {
     return outputs;
 }
 
+bool CAEAGLLayer::drawsComingFrame() const {
+    if (m_drawsUnseenFrames.load(std::memory_order_acquire) || hasFrameObserver()) {
+        return true;
+    }
+    // The same rule as onPresent's: the coming present is filed under the number the counter gives now.
+    std::lock_guard<std::mutex> hold(m_outputLock);
+    if (!m_outputDirectory.empty()) {
+        return true;
+    }
+    const uint64_t frame =
+        m_frameCounter ? m_frameCounter() : static_cast<uint64_t>(m_presentedFrames.load(std::memory_order_acquire));
+    return std::any_of(m_pictures.begin(), m_pictures.end(),
+                       [&](const PendingPicture& picture) { return picture.frame <= frame; });
+}
+
 CAEAGLLayer::FrameImage CAEAGLLayer::imageToWrite(FrameImage frame) const {
     // An opaque layer shows its colours whatever alpha the drawing left in the renderbuffer.
     if (m_opaque) {

@@ -79,6 +79,13 @@ public:
     using OutputFailureHandler = std::function<void(const std::string& message)>;
     void setOutputFailureHandler(OutputFailureHandler handler);
 
+    // A layer that does not draw unseen frames lets its contexts leave out the draws of a frame whose present
+    // goes to no output (no picture due, no frame folder, no observer): the frame costs no rasterising, and
+    // the frames that are written are drawn as ever. On by default.
+    void setDrawsUnseenFrames(bool draws) { m_drawsUnseenFrames.store(draws, std::memory_order_release); }
+    // True when the coming present goes to an output or the layer draws unseen frames.
+    bool drawsComingFrame() const;
+
     // Called by the context that presents this layer's renderbuffer: counts the frame and answers what it
     // goes to. When that is wanted, the context reads the frame back and hands it to writeFrame, or reports
     // with frameUnreadable that it could not.
@@ -107,6 +114,7 @@ private:
     bool m_opaque = true;
     std::atomic<int> m_presentedFrames{0};
     std::atomic<int> m_shownOrientation{1};
+    std::atomic<bool> m_drawsUnseenFrames{true};
     mutable std::mutex m_outputLock;
     FrameCounter m_frameCounter;
     std::vector<PendingPicture> m_pictures;

@@ -211,6 +211,35 @@ bool EAGLContext::presentRenderbuffer(unsigned int) {
     return true;
 }
 
+bool EAGLContext::drawsIntoUnseenFrame() const {
+    if (m_layerByRenderbuffer.empty()) {
+        return false;
+    }
+    // Only a framebuffer whose colour is a layer's own renderbuffer is asked about: a texture target, a
+    // multisampled buffer resolved later or any other renderbuffer is always drawn. With no framebuffer
+    // bound the query would leave an error behind for the caller to find.
+    GL::Int bound = 0;
+    m_gl->getIntegerv(GL::kFramebufferBinding, &bound);
+    if (bound == 0) {
+        return false;
+    }
+    GL::Int type = 0;
+    m_gl->getFramebufferAttachmentParameteriv(GL::kFramebuffer, GL::kColorAttachment0, GL::kAttachmentObjectType,
+                                              &type);
+    if (static_cast<GL::Enum>(type) != GL::kRenderbuffer) {
+        return false;
+    }
+    GL::Int name = 0;
+    m_gl->getFramebufferAttachmentParameteriv(GL::kFramebuffer, GL::kColorAttachment0, GL::kAttachmentObjectName,
+                                              &name);
+    const auto found = m_layerByRenderbuffer.find(static_cast<unsigned int>(name));
+    if (found == m_layerByRenderbuffer.end()) {
+        return false;
+    }
+    const std::shared_ptr<CAEAGLLayer> layer = found->second.lock();
+    return layer != nullptr && !layer->drawsComingFrame();
+}
+
 bool EAGLContext::readBoundRenderbuffer(unsigned int renderbuffer, int width, int height,
                                         std::vector<uint8_t>& pixels) {
     if (width <= 0 || height <= 0) {

@@ -55,6 +55,9 @@ public:
     // Presents the renderbuffer bound to the target: counts the frame on its layer and writes the
     // frame to a PNG file when the layer asks for one. False when the renderbuffer has no layer.
     bool presentRenderbuffer(unsigned int target);
+    // Whether the framebuffer bound now draws into a layer's renderbuffer whose coming present no output
+    // wants and that lets such frames go undrawn (see CAEAGLLayer::setDrawsUnseenFrames).
+    bool drawsIntoUnseenFrame() const;
 
 private:
     EAGLContext(EAGLRenderingAPI api, EGLContext context, std::shared_ptr<EAGLSharegroup> sharegroup);

@@ -31,6 +31,8 @@ bool FramebufferEntryPoints::load(EAGLRenderingAPI api) {
     ok &= Load(deleteRenderbuffers, es1 ? "glDeleteRenderbuffersOES" : "glDeleteRenderbuffers");
     ok &= Load(bindRenderbuffer, es1 ? "glBindRenderbufferOES" : "glBindRenderbuffer");
     ok &= Load(getRenderbufferParameteriv, es1 ? "glGetRenderbufferParameterivOES" : "glGetRenderbufferParameteriv");
+    ok &= Load(getFramebufferAttachmentParameteriv,
+               es1 ? "glGetFramebufferAttachmentParameterivOES" : "glGetFramebufferAttachmentParameteriv");
     ok &= Load(getString, "glGetString");
     m_es1 = es1;
     return ok;

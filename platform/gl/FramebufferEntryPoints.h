@@ -31,6 +31,7 @@ struct FramebufferEntryPoints {
     void (*deleteRenderbuffers)(Sizei, const Uint*) = nullptr;
     void (*bindRenderbuffer)(Enum, Uint) = nullptr;
     void (*getRenderbufferParameteriv)(Enum, Enum, Int*) = nullptr;
+    void (*getFramebufferAttachmentParameteriv)(Enum, Enum, Enum, Int*) = nullptr;
     const unsigned char* (*getString)(Enum) = nullptr;
     // Optional: null where the context does not offer them.
     void (*renderbufferStorageMultisample)(Enum, Sizei, Enum, Sizei, Sizei) = nullptr;
@@ -61,6 +62,8 @@ struct FramebufferEntryPoints {
     static constexpr Enum kRenderbufferWidth = 0x8D42;
     static constexpr Enum kRenderbufferHeight = 0x8D43;
     static constexpr Enum kRenderbufferSamples = 0x8CAB;
+    static constexpr Enum kAttachmentObjectType = 0x8CD0;
+    static constexpr Enum kAttachmentObjectName = 0x8CD1;
     static constexpr Enum kDepthComponent16 = 0x81A5;
     static constexpr Enum kDepthComponent24 = 0x81A6;
     static constexpr Enum kDepth24Stencil8 = 0x88F0;

@@ -308,9 +308,10 @@ TEST(ApplicationMain, HelpListsEveryOptionAndRunsNothing) {
     EXPECT_EQ(UIApplicationMain(2, argv, nullptr, "NoSuchDelegate"), 0);
     const std::string usage = testing::internal::GetCapturedStdout();
     EXPECT_EQ(usage.rfind("usage: vesk3 [OPTION]...\n", 0), 0u) << usage;
-    for (const char* option : {"--sandbox DIR", "--frames N", "--virtual-time", "--lifecycle LIST", "--screen WxH@S",
-                               "--device phone|pad", "--system-version V", "--input FILE", "--second-screen MODES",
-                               "--picture PATH[@N]", "--frame-output DIR", "--raw-frames", "--level NAME", "--help"}) {
+    for (const char* option :
+         {"--sandbox DIR", "--frames N", "--virtual-time", "--lifecycle LIST", "--screen WxH@S", "--device phone|pad",
+          "--system-version V", "--input FILE", "--second-screen MODES", "--picture PATH[@N]", "--frame-output DIR",
+          "--raw-frames", "--skip-unseen-frames", "--level NAME", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -404,6 +405,7 @@ TEST(RunSettings, MalformedValuesAndUnknownOptionsAreRefused) {
         {{"--picture", "/tmp/frame.png@+3"}, false},
         {{"--frame-output", "/tmp/frames"}, true},
         {{"--raw-frames", "--raw-frames"}, false},
+        {{"--skip-unseen-frames", "--skip-unseen-frames"}, false},
         {{"--level", "sample"}, true},
         {{"--level", ""}, false},
         {{"--level", "../sample"}, false}, // a name, not a path
@@ -449,13 +451,16 @@ TEST(RunSettings, ValuesAreTaken) {
     EXPECT_EQ(settings.lifecycle[0].event, LifecycleEvent::ResignActive);
 
     EXPECT_FALSE(settings.rawFrames);
+    EXPECT_FALSE(settings.skipUnseenFrames);
 
     // Each --picture is one more picture, in the order given.
-    const char* pictureArgv[] = {"program", "--picture", "/tmp/a.png@12", "--second-screen", "640x480", "--level",
-                                 "sample",  "--raw-frames", "--picture", "/tmp/b.png"};
+    const char* pictureArgv[] = {
+        "program",      "--picture", "/tmp/a.png@12", "--second-screen",     "640x480", "--level", "sample",
+        "--raw-frames", "--picture", "/tmp/b.png",    "--skip-unseen-frames"};
     RunSettings more;
-    ASSERT_TRUE(ParseRunSettings(10, pictureArgv, more, error)) << error;
+    ASSERT_TRUE(ParseRunSettings(11, pictureArgv, more, error)) << error;
     EXPECT_TRUE(more.rawFrames);
+    EXPECT_TRUE(more.skipUnseenFrames);
     EXPECT_EQ(more.level, "sample");
     ASSERT_EQ(more.pictures.size(), 2u);
     EXPECT_EQ(more.pictures[0].path, "/tmp/a.png");

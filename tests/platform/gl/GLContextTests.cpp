@@ -3,6 +3,7 @@
 #include "platform/gl/EAGLSharegroup.h"
 #include "platform/gl/EglDisplay.h"
 #include "platform/gl/FramebufferEntryPoints.h"
+#include "platform/gl/UnseenFrames.h"
 
 #include "tests/support/PngPicture.h"
 
@@ -144,6 +145,62 @@ TEST_P(GLContextTest, PresentCountsFramesAndWritesThePictureAndEveryFrameFile) {
     }
     std::filesystem::remove_all(folder);
     EAGLContext::setCurrentContext(nullptr);
+}
+
+// A layer that leaves unseen frames undrawn answers for its own framebuffer only: its coming frame is unseen unless a
+// picture is due at it, a frame folder or an observer takes every frame; any other framebuffer is always drawn, and
+// asking leaves no error behind.
+TEST_P(GLContextTest, OnlyTheLayersFramebufferHasUnseenFrames) {
+    SKIP_WITHOUT_EGL();
+    auto context = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    TestGL gl(GetParam());
+    auto layer = std::make_shared<CAEAGLLayer>(8.0f, 8.0f, 1.0f);
+    const ViewFramebuffer view = MakeViewFramebuffer(*context, gl, layer);
+    uint64_t frame = 0;
+    layer->setFrameCounter([&] { return frame; });
+
+    EXPECT_FALSE(context->drawsIntoUnseenFrame()) << "a layer draws every frame unless told otherwise";
+    layer->setDrawsUnseenFrames(false);
+    EXPECT_TRUE(context->drawsIntoUnseenFrame());
+    EXPECT_TRUE(platform::gl::DrawLandsInUnseenFrame()) << "asked of the current context";
+
+    // A picture due at frame 2: drawn from frame 2 on until its present, unseen again after it.
+    layer->requestPicture((std::filesystem::temp_directory_path() / "vesk-unseen-never-written.png").string(), 2);
+    EXPECT_TRUE(context->drawsIntoUnseenFrame());
+    frame = 2;
+    EXPECT_FALSE(context->drawsIntoUnseenFrame());
+    frame = 5;
+    EXPECT_FALSE(context->drawsIntoUnseenFrame()) << "a picture not yet written is taken by the next present";
+    EXPECT_EQ(layer->onPresent().files.size(), 1u);
+    EXPECT_TRUE(context->drawsIntoUnseenFrame());
+
+    layer->setFrameObserver([](int, int, const std::vector<uint8_t>&) {});
+    EXPECT_FALSE(context->drawsIntoUnseenFrame()) << "a window shows every frame";
+    layer->setFrameObserver(nullptr);
+    layer->setFrameOutputDirectory("/nonexistent/frames");
+    EXPECT_FALSE(context->drawsIntoUnseenFrame()) << "a frame folder takes every frame";
+    layer->setFrameOutputDirectory("");
+    EXPECT_TRUE(context->drawsIntoUnseenFrame());
+
+    // A framebuffer of the program's own (a render target) and none bound are always drawn.
+    ViewFramebuffer target;
+    gl.genFramebuffers(1, &target.framebuffer);
+    gl.bindFramebuffer(GL::kFramebuffer, target.framebuffer);
+    gl.genRenderbuffers(1, &target.colorRenderbuffer);
+    gl.bindRenderbuffer(GL::kRenderbuffer, target.colorRenderbuffer);
+    gl.renderbufferStorage(GL::kRenderbuffer, GL::kRgb565, 4, 4);
+    gl.framebufferRenderbuffer(GL::kFramebuffer, GL::kColorAttachment0, GL::kRenderbuffer, target.colorRenderbuffer);
+    EXPECT_FALSE(context->drawsIntoUnseenFrame());
+    gl.bindFramebuffer(GL::kFramebuffer, 0);
+    EXPECT_FALSE(context->drawsIntoUnseenFrame());
+    EXPECT_EQ(gl.getError(), 0u);
+    gl.bindFramebuffer(GL::kFramebuffer, view.framebuffer);
+    EXPECT_TRUE(context->drawsIntoUnseenFrame());
+    EXPECT_EQ(gl.getError(), 0u);
+    EAGLContext::setCurrentContext(nullptr);
+    EXPECT_FALSE(platform::gl::DrawLandsInUnseenFrame()) << "no context current";
 }
 
 TEST_P(GLContextTest, PresentWithoutALayerBackedRenderbufferFails) {

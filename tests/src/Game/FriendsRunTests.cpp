@@ -113,7 +113,7 @@ struct SFriendsRun {
     tests::PngPicture picture;
 };
 
-// friends.input against a stand-in given the switches, with the list's picture.
+// friends.input against a stand-in given the switches, with the list's picture (the only frame drawn).
 SFriendsRun RunFriends(const std::vector<std::string>& switches) {
     SFriendsRun run;
     const tests::TempSandbox sandbox;
@@ -131,7 +131,7 @@ SFriendsRun RunFriends(const std::vector<std::string>& switches) {
     run.program = tests::RunProgram(VESK3_PROGRAM,
                                     {"--sandbox", sandbox.Root().string(), "--input", SAMPLE_FRIENDS_INPUT, "--frames",
                                      std::to_string(kListFrame + 1), "--virtual-time", "--picture",
-                                     picture + "@" + std::to_string(kListFrame)},
+                                     picture + "@" + std::to_string(kListFrame), "--skip-unseen-frames"},
                                     work.Temp() / "run.log");
     run.standInStatus = standIn.Stop();
     run.standInLog = standIn.Log();

@@ -40,7 +40,7 @@ TEST(InvitationRunTest, AnAcceptedInvitationLoadsTheMenusAfreshOverTheMainMenu) 
     const tests::ProgramRun program =
         tests::RunProgram(VESK3_PROGRAM,
                           {"--sandbox", run.Root().string(), "--screen", "320x480@1", "--input", script.string(),
-                           "--frames", "240", "--virtual-time"},
+                           "--frames", "240", "--virtual-time", "--skip-unseen-frames"},
                           run.Temp() / "run.log");
     ASSERT_EQ(program.status, 0) << program.output;
     for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {

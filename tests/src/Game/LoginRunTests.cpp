@@ -52,14 +52,15 @@ TEST(LoginRunTest, TheLoginPanelTakesTypedCredentialsAndSignsInWithoutThePasswor
                                   work.Temp() / "standin.log");
     ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
     const std::filesystem::path panel = work.Temp() / "panel.png";
-    const tests::ProgramRun program =
-        tests::RunProgram(VESK3_PROGRAM,
-                          // The default screen: the panel places its fields for the device's screens (480 x 320
-                          // points). The run ends some seventy frames after SIGN IN (frame 380): its answer comes
-                          // within twenty, and every frame of the menus costs tens of milliseconds at these pixels.
-                          {"--sandbox", run.Root().string(), "--input", SAMPLE_LOGIN_INPUT, "--frames", "450",
-                           "--virtual-time", "--picture", panel.string() + "@" + std::to_string(kPanelFrame)},
-                          work.Temp() / "run.log");
+    const tests::ProgramRun program = tests::RunProgram(
+        VESK3_PROGRAM,
+        // The default screen: the panel places its fields for the device's screens (480 x 320
+        // points). The run ends some seventy frames after SIGN IN (frame 380): its answer comes
+        // within twenty. Only the panel's frame is drawn: every frame of the menus costs tens of
+        // milliseconds to rasterise at these pixels.
+        {"--sandbox", run.Root().string(), "--input", SAMPLE_LOGIN_INPUT, "--frames", "450", "--virtual-time",
+         "--picture", panel.string() + "@" + std::to_string(kPanelFrame), "--skip-unseen-frames"},
+        work.Temp() / "run.log");
     EXPECT_EQ(standIn.Stop(), 0);
     const std::string standInLog = standIn.Log();
     ASSERT_EQ(program.status, 0) << program.output;

@@ -3,7 +3,9 @@
 // A whole-program run against the online stand-in program: the sample bundle written into a fresh sandbox, the
 // stand-in started for it with the given switches (it writes the sandbox's server settings), the program run with
 // the input script for that many frames under virtual time on the default screen (the menus' touch points are laid
-// out for it), then the stand-in stopped. Its logs stay in a work folder outside the program's sandbox.
+// out for it), then the stand-in stopped. Its logs stay in a work folder outside the program's sandbox. No frame is
+// drawn that no picture asked for in programOptions reads: the runs read their logs, and the default screen's
+// menus cost tens of milliseconds a frame to rasterise under the sanitizers.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/support/ProgramRun.h"
@@ -40,8 +42,8 @@ inline StandInRun RunAgainstOnlineStandIn(const tests::TempSandbox& run, const t
         ADD_FAILURE() << standIn.Log();
         return result;
     }
-    std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",       input,
-                                     "--frames",  std::to_string(frames), "--virtual-time"};
+    std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",        input,
+                                     "--frames",  std::to_string(frames), "--virtual-time", "--skip-unseen-frames"};
     options.insert(options.end(), programOptions.begin(), programOptions.end());
     result.program = tests::RunProgram(VESK3_PROGRAM, options, work.Temp() / "run.log");
     result.standInStatus = standIn.Stop();

@@ -108,7 +108,8 @@ protected:
                                                     std::to_string(kRunFrames),
                                                     "--virtual-time",
                                                     "--picture",
-                                                    picture.string() + "@" + std::to_string(kPictureFrame)};
+                                                    picture.string() + "@" + std::to_string(kPictureFrame),
+                                                    "--skip-unseen-frames"};
         const tests::ProgramRun run = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
         EXPECT_EQ(run.status, 0) << run.output;
         for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {

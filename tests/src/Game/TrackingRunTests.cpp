@@ -27,8 +27,9 @@ TEST(TrackingRunTest, StartUpEventsReachTheServerAndAreAcknowledged) {
     ASSERT_TRUE(
         tools::SampleBundle(sandbox.Root())
             .Write("oconf.bar", "PRX: 18154\nTrackingLiveHost: " + server.host() + "\nTrackingDesKey: standin\n"));
-    const std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--frames", "400",
-                                                "--virtual-time"};
+    // No frame is read: none is drawn.
+    const std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--frames",
+                                                "400",       "--virtual-time",        "--skip-unseen-frames"};
     const tests::ProgramRun program = tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / "run.log");
     ASSERT_EQ(program.status, 0) << program.output;
     EXPECT_NE(program.output.find("[tracking] package 42 acknowledged"), std::string::npos) << program.output;

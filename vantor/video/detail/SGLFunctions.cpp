@@ -1,5 +1,7 @@
 #include "vantor/video/detail/SGLFunctions.h"
 
+#include "vantor/video/detail/UnseenFrameCalls.h"
+
 #include <EGL/egl.h>
 
 #include <type_traits>
@@ -25,6 +27,7 @@ struct SEglLoader {
 bool SGLFunctions::load(bool fixedFunction) {
     SEglLoader loader{*this, fixedFunction};
     visitEntryPoints(loader);
+    routeDrawsAroundUnseenFrames(*this, fixedFunction);
     return getString != nullptr && getError != nullptr && getIntegerv != nullptr;
 }
 
