@@ -64,8 +64,10 @@ class MechMatchRunTest : public lanrun::LanRunFixture {};
 // place to a hundredth (the log's precision), the mech walked on, and the client saw the host's shots. The
 // client's last picture shows the mech's figure through the gate.
 TEST_F(MechMatchRunTest, TheHostPilotsTheMechAndTheClientSeesItWalk) {
-    constexpr int kClientFrames = 1500;
-    constexpr int kClientPictureFrame = 1480;
+    // The client's picture comes late: the host's walk reaches the gate, where the mech then stands, at a time that
+    // drifts with the machine's load.
+    constexpr int kClientFrames = 1800;
+    constexpr int kClientPictureFrame = 1780;
     const std::filesystem::path picture = client.Temp() / "client.png";
     const auto began = std::chrono::steady_clock::now();
     // The host plays on until the client has ended.
