@@ -21,14 +21,15 @@ namespace gametest {
 namespace onlinefaultrun {
 namespace {
 
-// The sign-in's error screen comes within a few dozen frames of SIGN IN (frame 380); its BACK, then the options
-// screen's BACK, each a few hundred frames later.
+// The sign-in's error screen comes within a few dozen frames of SIGN IN (frame 380) on a quiet machine, and up to
+// about 300 frames later on a busy one (its requests take real time, the frames do not wait for them); its BACK,
+// then the options screen's BACK, come after that. The road's own steps are taken up to its SIGN IN.
 constexpr int kSignInEndsBefore = 600;
-constexpr const char* kBackToTheTitle = "600 touch-began 1 30 240\n"
-                                        "602 touch-ended 1 30 240\n"
-                                        "660 touch-began 1 94 240\n"
-                                        "662 touch-ended 1 94 240\n";
-constexpr int kFaultFrames = 700;
+constexpr const char* kBackToTheTitle = "900 touch-began 1 30 240\n"
+                                        "902 touch-ended 1 30 240\n"
+                                        "960 touch-began 1 94 240\n"
+                                        "962 touch-ended 1 94 240\n";
+constexpr int kFaultFrames = 1000;
 
 std::string ScreenInFront(int32_t screen) {
     return "[menu] screen " + std::to_string(screen) + " in front\n";
