@@ -9,6 +9,8 @@
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/LanConfigWriter.h"
 
+#include "vantor/core/vector3d.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -45,6 +48,32 @@ inline std::vector<std::string> LinesStarting(const std::vector<std::string>& li
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
                  [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     return found;
+}
+
+// A moving object's states a log shows as sent or applied ("[mp] SUBJECT sent|applied time T at X Y Z", SUBJECT
+// such as "vehicle 0" or "mech 0"), by the sender's match time.
+inline std::map<int, vantor::core::vector3df> StatesByTime(const std::string& log, const std::string& subject,
+                                                           const std::string& how) {
+    std::map<int, vantor::core::vector3df> states;
+    const std::regex line(R"(\[mp\] )" + subject + " " + how + R"( time (-?\d+) at (\S+) (\S+) (\S+) @\d+\n)");
+    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
+        states[std::stoi((*at)[1].str())] =
+            vantor::core::vector3df(std::stof((*at)[2].str()), std::stof((*at)[3].str()), std::stof((*at)[4].str()));
+    }
+    return states;
+}
+
+// The log's error lines but the one of a level script stopped as the program ends (the host is ended while a
+// trigger's script still waits).
+inline std::vector<std::string> ErrorLinesButTheEnd(const std::string& log) {
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error]") != std::string::npos && line.find("the program is ending") == std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    return errors;
 }
 
 class LanRunFixture : public ::testing::Test {

@@ -34,29 +34,6 @@ namespace {
 using lanrun::EventLines;
 using lanrun::LinesStarting;
 
-// The mech's states a log shows as sent or applied ("[mp] mech 0 sent|applied time T at X Y Z"), by time.
-std::map<int, vantor::core::vector3df> MechStates(const std::string& log, const std::string& how) {
-    std::map<int, vantor::core::vector3df> states;
-    const std::regex line(R"(\[mp\] mech 0 )" + how + R"( time (-?\d+) at (\S+) (\S+) (\S+) @\d+\n)");
-    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
-        states[std::stoi((*at)[1].str())] =
-            vantor::core::vector3df(std::stof((*at)[2].str()), std::stof((*at)[3].str()), std::stof((*at)[4].str()));
-    }
-    return states;
-}
-
-// The log's error lines but the one of a level script stopped as the program ends.
-std::vector<std::string> MechRunErrorLines(const std::string& log) {
-    std::vector<std::string> errors;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("error]") != std::string::npos && line.find("the program is ending") == std::string::npos) {
-            errors.push_back(line);
-        }
-    }
-    return errors;
-}
-
 class MechMatchRunTest : public lanrun::LanRunFixture {};
 
 // The host takes the mech and walks it: both programs log that pilot once; the host sent the mech's state once a
@@ -86,15 +63,16 @@ TEST_F(MechMatchRunTest, TheHostPilotsTheMechAndTheClientSeesItWalk) {
     ASSERT_EQ(hosted.status, 0) << hosted.output;
     ASSERT_EQ(joined.status, 0) << joined.output;
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
-        EXPECT_EQ(MechRunErrorLines(run->output), std::vector<std::string>{}) << (run == &hosted ? "host" : "client");
+        EXPECT_EQ(lanrun::ErrorLinesButTheEnd(run->output), std::vector<std::string>{})
+            << (run == &hosted ? "host" : "client");
     }
 
     const std::vector<std::string> pilot = {"mech enter player 0 mech 0"};
     EXPECT_EQ(LinesStarting(EventLines(hosted.output), "mech enter "), pilot) << hosted.output;
     EXPECT_EQ(LinesStarting(EventLines(joined.output), "mech enter "), pilot) << joined.output;
 
-    const auto sent = MechStates(hosted.output, "sent");
-    const auto applied = MechStates(joined.output, "applied");
+    const auto sent = lanrun::StatesByTime(hosted.output, "mech 0", "sent");
+    const auto applied = lanrun::StatesByTime(joined.output, "mech 0", "applied");
     ASSERT_GE(applied.size(), 3u) << joined.output;
     int previousSecond = -1;
     for (const auto& [time, at] : sent) {

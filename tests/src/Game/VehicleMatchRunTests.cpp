@@ -39,17 +39,6 @@ namespace {
 using lanrun::EventLines;
 using lanrun::LinesStarting;
 
-// The jeep's states a log shows as sent or applied ("[mp] vehicle 0 sent|applied time T at X Y Z"), by time.
-std::map<int, vantor::core::vector3df> JeepStates(const std::string& log, const std::string& how) {
-    std::map<int, vantor::core::vector3df> states;
-    const std::regex line(R"(\[mp\] vehicle 0 )" + how + R"( time (-?\d+) at (\S+) (\S+) (\S+) @\d+\n)");
-    for (auto at = std::sregex_iterator(log.begin(), log.end(), line); at != std::sregex_iterator(); ++at) {
-        states[std::stoi((*at)[1].str())] =
-            vantor::core::vector3df(std::stof((*at)[2].str()), std::stof((*at)[3].str()), std::stof((*at)[4].str()));
-    }
-    return states;
-}
-
 // The widest distance between two of the states.
 float Spread(const std::map<int, vantor::core::vector3df>& states) {
     float widest = 0.0f;
@@ -59,19 +48,6 @@ float Spread(const std::map<int, vantor::core::vector3df>& states) {
         }
     }
     return widest;
-}
-
-// The log's error lines but the one of a level script stopped as the program ends: the host is ended while the
-// jeep's door trigger still waits for the jeep to have gone its distance.
-std::vector<std::string> ErrorLines(const std::string& log) {
-    std::vector<std::string> errors;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("error]") != std::string::npos && line.find("the program is ending") == std::string::npos) {
-            errors.push_back(line);
-        }
-    }
-    return errors;
 }
 
 // A log's [mp] lines of the jeep's life: its seats, its wreck and respawns, and the deaths without a killer.
@@ -119,7 +95,8 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
     ASSERT_EQ(hosted.status, 0) << hosted.output;
     ASSERT_EQ(joined.status, 0) << joined.output;
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
-        EXPECT_EQ(ErrorLines(run->output), std::vector<std::string>{}) << (run == &hosted ? "host" : "client");
+        EXPECT_EQ(lanrun::ErrorLinesButTheEnd(run->output), std::vector<std::string>{})
+            << (run == &hosted ? "host" : "client");
     }
 
     // Both seats, in the host's order (whoever reached the door first); then the wreck, and its crew leaving their
@@ -135,8 +112,8 @@ TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
         << hosted.output;
     EXPECT_EQ(Story(joined.output), story) << joined.output;
 
-    const auto sent = JeepStates(hosted.output, "sent");
-    const auto applied = JeepStates(joined.output, "applied");
+    const auto sent = lanrun::StatesByTime(hosted.output, "vehicle 0", "sent");
+    const auto applied = lanrun::StatesByTime(joined.output, "vehicle 0", "applied");
     ASSERT_GE(applied.size(), 3u) << joined.output;
     int previousSecond = -1;
     for (const auto& [time, at] : sent) {
