@@ -8,6 +8,7 @@
 #include "Screens/CConnectionLostState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/OnlineMatchExit.h"
+#include "Screens/SessionMapLoading.h"
 #include "Screens/WaitingRoomWidgets.h"
 
 #include "bkf/DebugOutput.h"
@@ -80,17 +81,7 @@ bool COnlineMatchStartState::FollowServer() {
         return false;
     }
     bkf::Printf("[online] match loading on the game server");
-    multiplayer->GetLobbyList().RemoveAll();
-    if (CMenuManager* menus = CMenuManager::Get()) {
-        menus->Unload();
-    }
-    const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
-    const std::string level =
-        catalogue != nullptr ? catalogue->GetLevelB(multiplayer->GetCurrentMap()).file.c_str() : std::string();
-    // The loading state is made before the stack is cleared: nothing of this state is read after.
-    auto* loading = new CLoadingState(level);
-    stack.Clear();
-    stack.PushState(loading);
+    LoadTheSessionsMap(*multiplayer, stack);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Screens/CLoadingState.h"
 #include "Screens/CWifiServerListState.h"
 #include "Screens/MatchSetupTracking.h"
+#include "Screens/SessionMapLoading.h"
 #include "Screens/WaitingRoomWidgets.h"
 
 #include <string>
@@ -104,17 +105,7 @@ bool CWifiClientRoomState::FollowHost() {
     CStateStack& stack = GetGame()->GetStateStack();
     if (multiplayer->IsStartLoadingReceived()) {
         TrackClientRoom(match_setup_tracking::kEventStartLoading, match_setup_tracking::kReasonNone, m_elapsedMs);
-        multiplayer->GetLobbyList().RemoveAll();
-        if (CMenuManager* menus = CMenuManager::Get()) {
-            menus->Unload();
-        }
-        const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
-        const std::string level =
-            catalogue != nullptr ? catalogue->GetLevelB(multiplayer->GetCurrentMap()).file.c_str() : std::string();
-        // The loading state is made before the stack is cleared: nothing of this state is read after.
-        auto* loading = new CLoadingState(level);
-        stack.Clear();
-        stack.PushState(loading);
+        LoadTheSessionsMap(*multiplayer, stack);
         return true;
     }
     if (multiplayer->IsServerFull()) {
