@@ -1,6 +1,7 @@
 #include "Screens/CWifiHostRoomState.h"
 
 #include "Game/CGame.h"
+#include "IO/Network/WLan/LanConfig.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuTable.h"
 #include "Multiplayer/Comms.h"
@@ -34,7 +35,9 @@ bool CWifiHostRoomState::StartServing() {
     // Copies: the start resets the session's own.
     const std::vector<uint8_t> server = multiplayer->GetGameDetails();
     const std::vector<uint8_t> player = multiplayer->GetPlayerDetails();
-    return multiplayer->StartServer(true, MpManager::kLocalGameId, multiplayer->GetMaxPlayers(), server.data(),
+    // A bundle whose lan.cfg says so hosts an online session, as a dedicated game server does.
+    const bool local = !LoadLanConfig().hostsOnline;
+    return multiplayer->StartServer(local, MpManager::kLocalGameId, multiplayer->GetMaxPlayers(), server.data(),
                                     static_cast<int32_t>(server.size()), player.data(),
                                     static_cast<int32_t>(player.size()), multiplayer->IsGameMode7());
 }

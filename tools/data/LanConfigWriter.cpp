@@ -2,7 +2,7 @@
 
 namespace tools {
 
-std::string LanConfigText(uint16_t port, const std::vector<std::string>& discovery) {
+std::string LanConfigText(uint16_t port, const std::vector<std::string>& discovery, bool hostsOnline) {
     std::string text = "port=" + std::to_string(port) + "\n";
     if (!discovery.empty()) {
         text += "discovery=";
@@ -10,6 +10,9 @@ std::string LanConfigText(uint16_t port, const std::vector<std::string>& discove
             text += (i == 0 ? "" : ",") + discovery[i];
         }
         text += "\n";
+    }
+    if (hostsOnline) {
+        text += "host=online\n";
     }
     return text;
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -37,8 +38,9 @@ namespace {
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
 // The frames of the whole road: the sign-in, the room, the launched match (its start comes ten seconds of the game
-// server's time after bob is in, some 600 frames after the join), its quit at frame 1950 and the main menu after it.
-constexpr int kRoadFrames = 2200;
+// server's time after bob is in, some 600 frames after the join), bob's shots from frame 1850, and the results
+// from the kill on, whose exchange stores the match.
+constexpr int kRoadFrames = 2300;
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
 constexpr int kListLeft = 224;
@@ -115,48 +117,60 @@ std::vector<std::string> FoundInOrder(const std::string& log, const std::vector<
     return found;
 }
 
-// The game server of a launched match: a second program hosting the sample map's match on the local network's
-// transport (tools/bundle/lan-host.input) from a sandbox of its own, whose lan.cfg names the port, until it is
-// stopped. It runs in virtual time on the default screen as the player's program does, so that both keep about
-// the same pace: the match's start and the clocks' agreement go by each program's own frames.
+// The game server of a launched match: a second program from a sandbox of its own, whose lan.cfg has it host an
+// online session (tools/bundle/game-server.input starts it from the host setup), as a dedicated game server does:
+// it binds a port of its own, which the lobby stand-in then names to the room's players, and it decides every hit
+// itself, its own player's too. It runs in virtual time on the default screen as the player's program does, so that
+// both keep about the same pace: the match's start and the clocks' agreement go by each program's own frames.
 class GameServerHost {
 public:
-    GameServerHost(const tests::TempSandbox& sandbox, uint16_t port) {
+    explicit GameServerHost(const tests::TempSandbox& sandbox) : m_log(sandbox.Temp() / "host.log") {
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-        sandbox.Write("Vesk3.app/lan.cfg", tools::LanConfigText(port, {"127.255.255.255:" + std::to_string(port)}));
+        // Discovery stays on loopback, so the loopback interface is the program's local network.
+        const uint16_t lanPort = tests::FreeUdpPort();
+        sandbox.Write("Vesk3.app/lan.cfg",
+                      tools::LanConfigText(lanPort, {"127.255.255.255:" + std::to_string(lanPort)}, true));
         m_program = std::make_unique<tests::BackgroundProgram>(
             VESK3_PROGRAM,
-            std::vector<std::string>{"--sandbox", sandbox.Root().string(), "--input", SAMPLE_LAN_HOST_INPUT, "--frames",
-                                     "20000", "--virtual-time"},
-            sandbox.Temp() / "host.log");
-        m_hosting = m_program->WaitForOutput("[mp] session host");
+            std::vector<std::string>{"--sandbox", sandbox.Root().string(), "--input", SAMPLE_GAME_SERVER_INPUT,
+                                     "--frames", "20000", "--virtual-time"},
+            m_log);
+        if (m_program->WaitForOutput("[mp] session host port ")) {
+            std::ifstream file(m_log);
+            const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const size_t at = output.find("[mp] session host port ") + std::string("[mp] session host port ").size();
+            m_port = static_cast<uint16_t>(std::atoi(output.c_str() + at));
+        }
     }
 
-    bool IsHosting() const { return m_hosting; }
+    // The port the game server hosts on; 0 until it hosts.
+    uint16_t Port() const { return m_port; }
     tests::ProgramRun Stop() { return m_program->Stop(); }
 
 private:
+    std::filesystem::path m_log;
     std::unique_ptr<tests::BackgroundProgram> m_program;
-    bool m_hosting = false;
+    uint16_t m_port = 0;
 };
 
 // The whole road against the stand-in, whose lobby launches the joined room's match at a game server of the run's
-// own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, and he
-// quits it back to the main menu.
-TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomPlaysItsLaunchedMatchAndQuitsIt) {
+// own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, where he
+// shoots the host's player down; the kill ends the match, and its results store it at the back end.
+TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStoresIt) {
     const tests::TempSandbox run;
     // The logs and the picture stay out of the program's sandbox.
     const tests::TempSandbox work;
     ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
-    const uint16_t gamePort = tests::FreeUdpPort();
+    // The game server hosts first: the lobby names its port at the launch.
+    const tests::TempSandbox hostBox;
+    GameServerHost host(hostBox);
+    ASSERT_NE(host.Port(), 0) << host.Stop().output;
+    const uint16_t gamePort = host.Port();
     tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
                                   {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "600",
                                    "--game-server", std::to_string(gamePort)},
                                   work.Temp() / "standin.log");
     ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
-    const tests::TempSandbox hostBox;
-    GameServerHost host(hostBox, gamePort);
-    ASSERT_TRUE(host.IsHosting()) << host.Stop().output;
     // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
     // pixels.
     const tests::ProgramRun program = tests::RunProgram(
@@ -223,26 +237,31 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomPlaysItsLaunchedMatchAndQuits
                                            "[mp] player 1 joined from 127.0.0.1:", startLine};
     EXPECT_EQ(FoundInOrder(hosted.output, hosting), hosting) << hosted.output;
     EXPECT_EQ(log.find("[online] game server "), std::string::npos) << log;
-    // Bob quits the match from the pause screen and comes back to the main menu; the player's card, statistics and
-    // profile reach the back end's storage after the launch.
-    const std::vector<std::string> back{
-        "[mp] match start ", "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n"};
-    EXPECT_EQ(FoundInOrder(log, back), back) << log;
-    const std::vector<std::string> written{
-        "[stand-in] lobby launch 42", "[stand-in] backend POST /data/kelvo%3Abob/key1_01 ok\n",
-        "[stand-in] backend POST /data/kelvo%3Abob/key3_01 ok\n", "[stand-in] backend POST /data/me/key2_01 ok\n"};
-    EXPECT_EQ(FoundInOrder(standInLog, written), written) << standInLog;
+    // The game server decides bob's hits on its own player: the kill ends the match with bob the winner, in both
+    // programs' logs, and the results' exchange stores the match.
+    const std::vector<std::string> won{"[mp] match start ", "[mp] kill 1->0 ", "[mp] match end winner 1 "};
+    EXPECT_EQ(FoundInOrder(log, won), won) << log;
+    EXPECT_EQ(FoundInOrder(hosted.output, won), won) << hosted.output;
+    const std::vector<std::string> stored{"[mp] match end winner 1 ", "[backend] match 0 stored\n"};
+    EXPECT_EQ(FoundInOrder(log, stored), stored) << log;
     // The whole road in the stand-in's order: the web sign-in, the lobby's, the room, the back end's sign-in (on
-    // its own threads, after the web sign-in), and the profile written after the match.
-    const std::vector<std::string> order{
-        "[stand-in] web config ok\n",          "[stand-in] web login ok\n",
-        "[stand-in] web lobby server ok\n",    "[stand-in] lobby login ok\n",
-        "[stand-in] lobby list ok, rooms 3\n", "[stand-in] lobby join ok\n",
-        "[stand-in] lobby launch 42",          "[stand-in] backend POST /data/me/key2_01 ok\n"};
+    // its own threads, after the web sign-in), the match written after the launch, and then the player's card,
+    // statistics and profile.
+    const std::vector<std::string> order{"[stand-in] web config ok\n",
+                                         "[stand-in] web login ok\n",
+                                         "[stand-in] web lobby server ok\n",
+                                         "[stand-in] lobby login ok\n",
+                                         "[stand-in] lobby list ok, rooms 3\n",
+                                         "[stand-in] lobby join ok\n",
+                                         "[stand-in] lobby launch 42",
+                                         "[stand-in] backend POST /data/me/match_0 ok\n",
+                                         "[stand-in] backend POST /data/kelvo%3Abob/key1_01 ok\n",
+                                         "[stand-in] backend POST /data/kelvo%3Abob/key3_01 ok\n",
+                                         "[stand-in] backend POST /data/me/key2_01 ok\n"};
     EXPECT_EQ(FoundInOrder(standInLog, order), order) << standInLog;
     const size_t signedIn = standInLog.find("[stand-in] backend POST /kelvo%3Abob/authenticate ok\n");
     EXPECT_LT(standInLog.find("[stand-in] web login ok\n"), signedIn);
-    EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/key2_01 ok\n"));
+    EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/match_0 ok\n"));
 
     // The password and the tokens are in no log line and in no file of the sandbox.
     EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, run.Root()), 10u);

@@ -90,6 +90,8 @@ LanConfig ParseLanConfig(std::string_view text) {
         [&](const std::string& key, const std::string& value, const std::string& line) {
             if (key == "port" && ParsePort(value)) {
                 config.port = value;
+            } else if (key == "host" && (value == "local" || value == "online")) {
+                config.hostsOnline = value == "online";
             } else if (key == "discovery") {
                 if (std::optional<std::vector<sockaddr_in>> destinations = ParseDestinations(value)) {
                     config.discovery = std::move(*destinations);

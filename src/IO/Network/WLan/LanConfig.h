@@ -8,13 +8,16 @@
 
 // Where local-network games listen and where discovery goes, from the bundle's "lan.cfg" ("KEY=VALUE"
 // lines): "port", the host's UDP service, and "discovery", a comma list of HOST:PORT destinations of the
-// discovery broadcasts (dotted IPv4 addresses). A bad line is ignored with one log line naming it.
+// discovery broadcasts (dotted IPv4 addresses), and "host", the session a host of this bundle serves: "local" (the
+// default) or "online", as a dedicated game server does, answering an online client's discovery sent to it alone
+// and deciding every hit itself. A bad line is ignored with one log line naming it.
 struct LanConfig {
     static constexpr const char* kFileName = "lan.cfg";
     static constexpr const char* kDefaultPort = "7891";
 
     std::string port = kDefaultPort;
     std::vector<sockaddr_in> discovery = {DefaultDiscovery()};
+    bool hostsOnline = false;
 
     // 255.255.255.255 on the default port.
     static sockaddr_in DefaultDiscovery();

@@ -39,4 +39,22 @@ TEST(LanConfigTest, ReadsPortAndDiscoveryAndNamesBadLines) {
     EXPECT_FALSE(mixed.IsLoopbackOnly());
 }
 
+// "host" chooses the session a host serves: local unless it says online; any other value is a named bad line.
+TEST(LanConfigTest, HostKeyChoosesAnOnlineSession) {
+    struct Case {
+        const char* text;
+        bool online;
+        size_t warnings;
+    };
+    const Case cases[] = {{"port=40000\n", false, 0},
+                          {"host=online\n", true, 0},
+                          {"host=online\nhost=local\n", false, 0},
+                          {"host=dedicated\n", false, 1}};
+    for (const Case& c : cases) {
+        vantor::testing::ScopedCapturingLogSink log;
+        EXPECT_EQ(ParseLanConfig(c.text).hostsOnline, c.online) << c.text;
+        EXPECT_EQ(WarningsNaming(*log, "host="), c.warnings) << c.text;
+    }
+}
+
 } // namespace
