@@ -74,8 +74,7 @@ void CLevel::CreateMpPlayers(int32_t playerCount) {
             loadout->ApplyLoadout(session->GetLocalLoadout());
         }
         int32_t spawnPoint = lastEnabled;
-        // The host's own player, on a local or an online host, starts at its team's point.
-        if (session->IsServer()) {
+        if (session->IsServer() && session->IsLocalConnection()) {
             const int32_t team = session->GetServerTeam();
             participant.team = team;
             object->SetTeam(static_cast<uint8_t>((object->GetTeam() & ~kTeamBits) | (team & kTeamBits)));
