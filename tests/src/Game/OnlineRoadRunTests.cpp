@@ -38,9 +38,9 @@ namespace {
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
 // The frames of the whole road: the sign-in, the room, the launched match (its start comes ten seconds of the game
-// server's time after bob is in, some 600 frames after the join), bob's shots from frame 1850, and the results
-// from the kill on, whose exchange stores the match.
-constexpr int kRoadFrames = 2300;
+// server's time after bob is in, some 600 frames after the join), bob's shots from frame 1960, the second volley
+// from 2380 at the host's respawned player, and the results from the second kill on, whose exchange stores the match.
+constexpr int kRoadFrames = 2920;
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
 constexpr int kListLeft = 224;
@@ -155,7 +155,7 @@ private:
 
 // The whole road against the stand-in, whose lobby launches the joined room's match at a game server of the run's
 // own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, where he
-// shoots the host's player down; the kill ends the match, and its results store it at the back end.
+// shoots the host's player down twice; the second kill ends the match, and its results store it at the back end.
 TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStoresIt) {
     const tests::TempSandbox run;
     // The logs and the picture stay out of the program's sandbox.
@@ -237,9 +237,11 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStores
                                            "[mp] player 1 joined from 127.0.0.1:", startLine};
     EXPECT_EQ(FoundInOrder(hosted.output, hosting), hosting) << hosted.output;
     EXPECT_EQ(log.find("[online] game server "), std::string::npos) << log;
-    // The game server decides bob's hits on its own player: the kill ends the match with bob the winner, in both
-    // programs' logs, and the results' exchange stores the match.
-    const std::vector<std::string> won{"[mp] match start ", "[mp] kill 1->0 ", "[mp] match end winner 1 "};
+    // The game server decides bob's hits on its own player: it kills it, the player comes back at a spawn point,
+    // and the second kill ends the match with bob the winner, in both programs' logs; the results' exchange stores
+    // the match.
+    const std::vector<std::string> won{"[mp] match start ", "[mp] kill 1->0 ", "[mp] respawn 0 at ", "[mp] kill 1->0 ",
+                                       "[mp] match end winner 1 "};
     EXPECT_EQ(FoundInOrder(log, won), won) << log;
     EXPECT_EQ(FoundInOrder(hosted.output, won), won) << hosted.output;
     const std::vector<std::string> stored{"[mp] match end winner 1 ", "[backend] match 0 stored\n"};
