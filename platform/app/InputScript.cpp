@@ -43,6 +43,7 @@ constexpr ActionName kActions[] = {
     {"audio-interruption", InputAction::AudioInterruption, 0, "begin|end"},
     {"music", InputAction::Music, 0, "playing|paused|stopped|song ID|library"},
     {"picker", InputAction::PeerPicker, 0, "NAME|cancel"},
+    {"wait", InputAction::Wait, 0, "play"},
 };
 
 struct ControlName {
@@ -131,6 +132,10 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
         }
     } else if (step.action == InputAction::ViewClose) {
         if (!(words >> step.answer) || (step.answer != "xpm" && step.answer != "social")) {
+            return usage;
+        }
+    } else if (step.action == InputAction::Wait) {
+        if (!(words >> step.answer) || step.answer != "play") {
             return usage;
         }
     } else if (step.action == InputAction::AudioInterruption) {

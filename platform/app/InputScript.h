@@ -39,6 +39,7 @@ enum class InputAction {
     Music,             // the user's music application: "playing", "paused", "stopped", "song" (its id in
                        // values[0]) or "library" in answer
     PeerPicker,        // the user picks a peer by display name in the peer picker, or "cancel", in answer
+    Wait,              // the script waits until the game has its player in play ("play" in answer)
 };
 
 struct InputStep {
@@ -80,6 +81,9 @@ struct InputStep {
 //   FRAME music library          (the user's media library changes)
 //   FRAME picker NAME|cancel     (the peer picker shown, or the next one shown, connects to the peer of that
 //                                 display name once it is listed, or is cancelled)
+//   FRAME wait play              (from FRAME on the script waits until the game has its player in play, as the
+//                                 play hook the game installs answers; the steps after it keep their distance to
+//                                 FRAME, so a match that starts late on a busy machine delays them as much)
 // Steps come in frame order (steps of one frame in the order they are carried out). False with a message that
 // names the line and what is wrong with it for a line that is no step and for a step out of frame order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);

@@ -17,6 +17,11 @@ ScriptControlHook& Hook() {
     return hook;
 }
 
+ScriptPlayHook& PlayHook() {
+    static ScriptPlayHook hook;
+    return hook;
+}
+
 ScriptViewCloseHook& ViewCloseHook() {
     static ScriptViewCloseHook hook;
     return hook;
@@ -44,6 +49,24 @@ bool CallScriptControlHook(const std::string& name, float x, float y) {
         return false;
     }
     hook(name, x, y);
+    return true;
+}
+
+void SetScriptPlayHook(ScriptPlayHook hook) {
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    PlayHook() = std::move(hook);
+}
+
+bool CallScriptPlayHook(bool& inPlay) {
+    ScriptPlayHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(HookMutex());
+        hook = PlayHook();
+    }
+    if (!hook) {
+        return false;
+    }
+    inPlay = hook();
     return true;
 }
 

@@ -14,6 +14,15 @@ void SetScriptControlHook(ScriptControlHook hook);
 // Calls the hook; false when none is installed.
 bool CallScriptControlHook(const std::string& name, float x, float y);
 
+// What the input script's "wait play" steps ask: the game installs a hook that answers whether its player is in
+// play (a level running with the player alive in it). Runs on the main thread, so the game keeps the answer where
+// that thread can read it.
+using ScriptPlayHook = std::function<bool()>;
+
+void SetScriptPlayHook(ScriptPlayHook hook);
+// Calls the hook into inPlay; false when none is installed.
+bool CallScriptPlayHook(bool& inPlay);
+
 // Where the input script's "view-close" steps go: the game installs a hook that closes the view named ("xpm" or
 // "social") as its user would. The hook runs on the main thread, where the views live.
 using ScriptViewCloseHook = std::function<void(const std::string& view)>;

@@ -639,7 +639,8 @@ void UIApplication::updateFrameWakeThreshold() {
         next = std::min(next, m_settings.lifecycle[m_nextStep].frame);
     }
     if (m_nextInput < m_settings.input.size()) {
-        next = std::min(next, m_settings.input[m_nextInput].frame);
+        // A wait not yet over is asked again at the next frame.
+        next = std::min(next, std::max(inputStepFrame(m_nextInput), frameCount() + 1));
     }
     if (m_settings.frames >= 0) {
         next = std::min(next, static_cast<uint64_t>(m_settings.frames));
@@ -794,6 +795,9 @@ void UIApplication::perform(const InputStep& step) {
         break;
     case InputAction::PeerPicker:
         gamekit::GKPeerPickerController::QueueScriptChoice(step.answer);
+        break;
+    case InputAction::Wait:
+        // Carried out by the script's run (applyScriptAndLimits): a wait performed alone has nothing to do.
         break;
     }
 }
@@ -1032,8 +1036,18 @@ void UIApplication::applyScriptAndLimits() {
            m_settings.lifecycle[m_nextStep].frame <= frames) {
         deliver(m_settings.lifecycle[m_nextStep++].event);
     }
-    while (!m_terminated && m_nextInput < m_settings.input.size() && m_settings.input[m_nextInput].frame <= frames) {
-        perform(m_settings.input[m_nextInput++]);
+    while (!m_terminated && m_nextInput < m_settings.input.size() && inputStepFrame(m_nextInput) <= frames) {
+        const InputStep& step = m_settings.input[m_nextInput];
+        if (step.action != InputAction::Wait) {
+            perform(m_settings.input[m_nextInput++]);
+            continue;
+        }
+        if (!waitIsOver(step)) {
+            break;
+        }
+        // The steps after the wait keep their distance to its frame.
+        m_inputDelay = frames - step.frame;
+        ++m_nextInput;
     }
     if (!m_terminated) {
         answerAlerts();
@@ -1044,6 +1058,17 @@ void UIApplication::applyScriptAndLimits() {
         terminate();
     }
     updateFrameWakeThreshold();
+}
+
+uint64_t UIApplication::inputStepFrame(std::size_t index) const { return m_settings.input[index].frame + m_inputDelay; }
+
+bool UIApplication::waitIsOver(const InputStep& step) const {
+    bool inPlay = false;
+    if (!CallScriptPlayHook(inPlay)) {
+        std::fprintf(stderr, "[app] wait %s: no game answers; the script goes on\n", step.answer.c_str());
+        return true;
+    }
+    return inPlay;
 }
 
 bool UIApplication::runOnce(double limitDate) {

@@ -220,6 +220,10 @@ private:
     void answerAlerts();
     bool scriptHasAlertAnswerToCome() const;
     void updateFrameWakeThreshold();
+    // The frame the script's step is due at: its own, moved on by the script's waits so far.
+    uint64_t inputStepFrame(std::size_t index) const;
+    // Whether the wait step is over at this frame (the game's player is in play, or no game answers).
+    bool waitIsOver(const InputStep& step) const;
     // Stores the threshold and releases the frames that wait for a change of it.
     static void setFrameWakeThreshold(uint64_t threshold);
 
@@ -234,6 +238,7 @@ private:
     bool m_terminated = false;
     std::size_t m_nextStep = 0;
     std::size_t m_nextInput = 0;
+    uint64_t m_inputDelay = 0; // frames the script's waits have moved its later steps on by
     uint64_t m_firingsAtLaunch = 0;
     bool m_programFrames = false;
     std::shared_ptr<gl::CAEAGLLayer> m_outputLayer; // the layer that writes the picture and the frames

@@ -5,6 +5,8 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Screens/gxGameState.h"
@@ -13,6 +15,7 @@
 #include "platform/app/ScriptControlHook.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -27,6 +30,19 @@ struct QueuedControl {
 
 std::mutex g_mutex;
 std::vector<QueuedControl> g_queue;
+// Whether the player was in play at the game thread's last frame, for the script's waits on the main thread.
+std::atomic<bool> g_inPlay{false};
+
+// A level runs with the player alive in it, and in a multiplayer game its match has started.
+bool PlayerInPlay() {
+    const CLevel* level = GetLevel();
+    const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    if (player == nullptr || player->GetOwner() == nullptr || player->GetOwner()->IsDead()) {
+        return false;
+    }
+    const GameMpManager* match = GameMpManager::GetMultiplayerGame();
+    return match == nullptr || match->IsMatchRunning();
+}
 
 // Stick deflections stay within the stick's range; anything else (NaN included) counts as centred.
 float Deflection(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
@@ -92,10 +108,15 @@ void QueueScriptedControl(const std::string& name, float x, float y) {
     g_queue.push_back(QueuedControl{name, x, y});
 }
 
-void InstallScriptedControls() { platform::app::SetScriptControlHook(&QueueScriptedControl); }
+void InstallScriptedControls() {
+    platform::app::SetScriptControlHook(&QueueScriptedControl);
+    platform::app::SetScriptPlayHook([] { return g_inPlay.load(std::memory_order_acquire); });
+}
 
 void UninstallScriptedControls() {
     platform::app::SetScriptControlHook(nullptr);
+    platform::app::SetScriptPlayHook(nullptr);
+    g_inPlay.store(false, std::memory_order_release);
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_queue.clear();
 }
@@ -109,5 +130,6 @@ int ApplyScriptedControls() {
     for (const QueuedControl& control : controls) {
         Apply(control);
     }
+    g_inPlay.store(PlayerInPlay(), std::memory_order_release);
     return static_cast<int>(controls.size());
 }

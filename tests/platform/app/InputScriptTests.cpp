@@ -138,6 +138,9 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
         {"3 control walk", "\"walk\" is no control (move, move-release, look, "},
         {"3 control move 0.5", "move takes X Y"},
         {"3 control fire 1 2", "\"1\" follows the step (control takes NAME [X Y])"},
+        {"3 wait", "wait takes play"},
+        {"3 wait match", "wait takes play"},
+        {"3 wait play now", "\"now\" follows the step (wait takes play)"},
         {"3 alert", "alert takes BUTTON"},
         {"3 view-close", "view-close takes xpm|social"},
         {"3 view-close store", "view-close takes xpm|social"},
@@ -275,6 +278,59 @@ TEST_F(ScriptedInputTest, ProgramFramesDriveTheScriptAndTheLimit) {
     EXPECT_TRUE(counted.isTerminated());
     EXPECT_GE(counted.frameCount(), 6u);
     EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
+}
+
+// A wait holds the script until the game's player is in play; the steps after it keep their distance to the wait's
+// frame. A second wait already over moves nothing, and without a play hook a wait does not hold the script.
+TEST_F(ScriptedInputTest, AWaitHoldsTheStepsAfterItUntilThePlayerIsInPlay) {
+    RunSettings settings;
+    settings.frames = 30;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("2 wait play\n4 touch-began 1 10 150\n5 wait play\n7 touch-ended 1 10 150\n",
+                                 settings.input, error))
+        << error;
+    UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);
+    counted.useProgramFrames();
+    std::vector<uint64_t> asked;
+    platform::app::SetScriptPlayHook([&] {
+        asked.push_back(counted.frameCount());
+        return counted.frameCount() >= 10;
+    });
+    std::atomic<bool> stop{false};
+    std::thread program([&] {
+        for (int frame = 0; frame < 60 && !stop.load(); ++frame) {
+            UIApplication::countFrame();
+            std::this_thread::yield();
+        }
+    });
+    counted.run();
+    stop.store(true);
+    program.join();
+    platform::app::SetScriptPlayHook(nullptr);
+    EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
+    // Asked at every frame from 2 until the player came at 10, then once more for the second wait (due at 13).
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked.front(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2], 10u);
+    EXPECT_EQ(asked.back(), 13u);
+
+    // No hook: the wait is passed at its frame.
+    RunSettings unhooked;
+    unhooked.frames = 10;
+    ASSERT_TRUE(ParseInputScript("2 wait play\n4 touch-began 1 10 150\n", unhooked.input, error)) << error;
+    UIApplication alone(std::make_unique<UIApplicationDelegate>(), unhooked);
+    alone.useProgramFrames();
+    std::atomic<bool> done{false};
+    std::thread frames([&] {
+        for (int frame = 0; frame < 30 && !done.load(); ++frame) {
+            UIApplication::countFrame();
+            std::this_thread::yield();
+        }
+    });
+    alone.run();
+    done.store(true);
+    frames.join();
+    EXPECT_EQ(view->calls.size(), 3u);
 }
 
 TEST_F(ScriptedInputTest, SensorStepsReachTheMotionManagers) {
