@@ -2,12 +2,12 @@
 // program: the login panel from the options screen, "bob" signed in, the online hub, its room list filled from the
 // lobby, the first room joined and its waiting room shown, where bob tells the lobby he is ready, while the sign-in
 // also signs in to the back end. The lobby launches the room's match at a game server (a second program hosting the
-// sample map's match), bob plays it to its end, and its result goes to the back end's storage; a second run in the
-// same sandbox stores the next match. The program's road lines and the stand-in's request lines come in the same
-// order, every screen asked for is in the menus and every lobby request is served, and after every run the typed
-// password and the services' tokens are in no log line of either and in no file of the sandbox. The room list as
-// the player sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty panel.
-// An untrusted service ends the sign-in on its error screen.
+// sample map's match), bob wins it, and its result goes to the back end's storage; back in the menus he signs in
+// again and buys a coin pack in the hub's store. The program's road lines and the stand-in's request lines come in
+// the same order, every screen asked for is in the menus and every lobby request is served, and after every run the
+// typed password and the services' tokens are in no log line of either and in no file of the sandbox. The room
+// list as the player sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty
+// panel. An untrusted service ends the sign-in on its error screen.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/src/Game/RunFramePixels.h"
@@ -38,9 +38,11 @@ namespace {
 // The frame the room list shows the lobby's rooms at, before the script taps the first row.
 constexpr int kRoomListFrame = 940;
 // The frames of the whole road: the sign-in, the room, the launched match (its start comes ten seconds of the game
-// server's time after bob is in, some 600 frames after the join), bob's shots from frame 1960, the second volley
-// from 2380 at the host's respawned player, and the results from the second kill on, whose exchange stores the match.
-constexpr int kRoadFrames = 2920;
+// server's time after bob is in, some 700 to 1100 frames after the join, later on a busy machine), then from the
+// match's start on: bob's two volleys, the results from the second kill on (whose exchange stores the match) until
+// they leave by themselves after 30 s, the second sign-in, the coin store's purchase and the way back to the main
+// menu, about 4,300 frames; the rest is room for a late start.
+constexpr int kRoadFrames = 6600;
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
 constexpr int kListLeft = 224;
@@ -88,9 +90,9 @@ RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, i
         return road;
     }
     // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
-    // pixels.
-    std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",       SAMPLE_ONLINE_INPUT,
-                                     "--frames",  std::to_string(frames), "--virtual-time"};
+    // pixels. Only the room list's frame is read, so no other is drawn.
+    std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",        SAMPLE_ONLINE_INPUT,
+                                     "--frames",  std::to_string(frames), "--virtual-time", "--skip-unseen-frames"};
     if (frames > kRoomListFrame) {
         options.insert(options.end(),
                        {"--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
@@ -133,7 +135,7 @@ public:
         m_program = std::make_unique<tests::BackgroundProgram>(
             VESK3_PROGRAM,
             std::vector<std::string>{"--sandbox", sandbox.Root().string(), "--input", SAMPLE_GAME_SERVER_INPUT,
-                                     "--frames", "20000", "--virtual-time"},
+                                     "--frames", "20000", "--virtual-time", "--skip-unseen-frames"},
             m_log);
         if (m_program->WaitForOutput("[mp] session host port ")) {
             std::ifstream file(m_log);
@@ -156,7 +158,9 @@ private:
 // The whole road against the stand-in, whose lobby launches the joined room's match at a game server of the run's
 // own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, where he
 // shoots the host's player down twice; the second kill ends the match, and its results store it at the back end.
-TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStoresIt) {
+// Back in the menus bob signs in again, buys a coin pack in the hub's store and returns to the main menu. No frame
+// but the room list's is read, so neither program draws the others.
+TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsToTheTitle) {
     const tests::TempSandbox run;
     // The logs and the picture stay out of the program's sandbox.
     const tests::TempSandbox work;
@@ -168,7 +172,7 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStores
     const uint16_t gamePort = host.Port();
     tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
                                   {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "600",
-                                   "--game-server", std::to_string(gamePort)},
+                                   "--game-server", std::to_string(gamePort), "--coin-store"},
                                   work.Temp() / "standin.log");
     ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
     // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
@@ -176,7 +180,8 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStores
     const tests::ProgramRun program = tests::RunProgram(
         VESK3_PROGRAM,
         {"--sandbox", run.Root().string(), "--input", SAMPLE_ONLINE_INPUT, "--frames", std::to_string(kRoadFrames),
-         "--virtual-time", "--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)},
+         "--virtual-time", "--skip-unseen-frames", "--picture",
+         (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)},
         work.Temp() / "run.log");
     const tests::ProgramRun hosted = host.Stop();
     EXPECT_EQ(standIn.Stop(), 0);
@@ -246,6 +251,26 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStores
     EXPECT_EQ(FoundInOrder(hosted.output, won), won) << hosted.output;
     const std::vector<std::string> stored{"[mp] match end winner 1 ", "[backend] match 0 stored\n"};
     EXPECT_EQ(FoundInOrder(log, stored), stored) << log;
+    // The results leave for the main menu; bob signs in again from the options screen, and the hub's store sells
+    // him the first coin pack once; the hub and the options screen lead back to the main menu.
+    const std::vector<std::string> shopped{
+        "[backend] match 0 stored\n",
+        "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n",
+        "[online] signed in\n",
+        "[menu] screen " + std::to_string(tools::kSampleOnlineHubScreen) + " in front\n",
+        "[menu] screen " + std::to_string(tools::kSampleStoreScreen) + " in front\n",
+        "[store] delivered coins coins.100 100\n",
+        "[menu] screen " + std::to_string(tools::kSampleOnlineHubScreen) + " in front\n",
+        "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n",
+        "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n"};
+    EXPECT_EQ(FoundInOrder(log, shopped), shopped) << log;
+    EXPECT_EQ(log.find("[store] delivered coins ", log.find("[store] delivered coins ") + 1), std::string::npos)
+        << log;
+    // The program's online lines in the order of the road.
+    const std::vector<std::string> lines{"[online] config ok\n",    "[online] signed in\n",
+                                         "[lobby] rooms 3\n",       "[lobby] joined 42\n",
+                                         "[backend] match 0 stored\n", "[store] delivered coins coins.100 100\n"};
+    EXPECT_EQ(FoundInOrder(log, lines), lines) << log;
     // The whole road in the stand-in's order: the web sign-in, the lobby's, the room, the back end's sign-in (on
     // its own threads, after the web sign-in), the match written after the launch, and then the player's card,
     // statistics and profile.
@@ -259,7 +284,12 @@ TEST(OnlineRoadRunTest, BobSignsInJoinsTheFirstRoomWinsItsLaunchedMatchAndStores
                                          "[stand-in] backend POST /data/me/match_0 ok\n",
                                          "[stand-in] backend POST /data/kelvo%3Abob/key1_01 ok\n",
                                          "[stand-in] backend POST /data/kelvo%3Abob/key3_01 ok\n",
-                                         "[stand-in] backend POST /data/me/key2_01 ok\n"};
+                                         "[stand-in] backend POST /data/me/key2_01 ok\n",
+                                         "[stand-in] web login ok\n",
+                                         "[stand-in] backend GET /data/kelvo%3Abob/key1_01 ok\n",
+                                         "[stand-in] store transaction ok\n",
+                                         "[stand-in] backend POST /data/me/key2_01 ok\n",
+                                         "[stand-in] store end_transaction ok\n"};
     EXPECT_EQ(FoundInOrder(standInLog, order), order) << standInLog;
     const size_t signedIn = standInLog.find("[stand-in] backend POST /kelvo%3Abob/authenticate ok\n");
     EXPECT_LT(standInLog.find("[stand-in] web login ok\n"), signedIn);
