@@ -257,6 +257,20 @@ TEST_F(ScriptedInputTest, ATapOnATurnedTextFieldMakesItTheOneTyping) {
     EXPECT_EQ(UITextField::firstResponder(), nullptr);
 }
 
+// Runs the application to its end while a game thread reports up to maxFrames frames one after the other.
+void RunWithGameFrames(UIApplication& application, int maxFrames) {
+    std::atomic<bool> stop{false};
+    std::thread program([&] {
+        for (int frame = 0; frame < maxFrames && !stop.load(); ++frame) {
+            UIApplication::countFrame();
+            std::this_thread::yield();
+        }
+    });
+    application.run();
+    stop.store(true);
+    program.join();
+}
+
 TEST_F(ScriptedInputTest, ProgramFramesDriveTheScriptAndTheLimit) {
     RunSettings settings;
     settings.frames = 6;
@@ -264,17 +278,7 @@ TEST_F(ScriptedInputTest, ProgramFramesDriveTheScriptAndTheLimit) {
     ASSERT_TRUE(ParseInputScript("2 touch-began 1 10 150\n3 touch-ended 1 10 150\n", settings.input, error));
     UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);
     counted.useProgramFrames();
-    std::atomic<bool> stop{false};
-    std::thread program([&] {
-        // A game thread reporting frames one after the other.
-        for (int frame = 0; frame < 20 && !stop.load(); ++frame) {
-            UIApplication::countFrame();
-            std::this_thread::yield();
-        }
-    });
-    counted.run();
-    stop.store(true);
-    program.join();
+    RunWithGameFrames(counted, 20);
     EXPECT_TRUE(counted.isTerminated());
     EXPECT_GE(counted.frameCount(), 6u);
     EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
@@ -296,16 +300,7 @@ TEST_F(ScriptedInputTest, AWaitHoldsTheStepsAfterItUntilThePlayerIsInPlay) {
         asked.push_back(counted.frameCount());
         return counted.frameCount() >= 10;
     });
-    std::atomic<bool> stop{false};
-    std::thread program([&] {
-        for (int frame = 0; frame < 60 && !stop.load(); ++frame) {
-            UIApplication::countFrame();
-            std::this_thread::yield();
-        }
-    });
-    counted.run();
-    stop.store(true);
-    program.join();
+    RunWithGameFrames(counted, 60);
     platform::app::SetScriptPlayHook(nullptr);
     EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
     // Asked at every frame from 2 until the player came at 10, then once more for the second wait (due at 13).
@@ -320,16 +315,7 @@ TEST_F(ScriptedInputTest, AWaitHoldsTheStepsAfterItUntilThePlayerIsInPlay) {
     ASSERT_TRUE(ParseInputScript("2 wait play\n4 touch-began 1 10 150\n", unhooked.input, error)) << error;
     UIApplication alone(std::make_unique<UIApplicationDelegate>(), unhooked);
     alone.useProgramFrames();
-    std::atomic<bool> done{false};
-    std::thread frames([&] {
-        for (int frame = 0; frame < 30 && !done.load(); ++frame) {
-            UIApplication::countFrame();
-            std::this_thread::yield();
-        }
-    });
-    alone.run();
-    done.store(true);
-    frames.join();
+    RunWithGameFrames(alone, 30);
     EXPECT_EQ(view->calls.size(), 3u);
 }
 
