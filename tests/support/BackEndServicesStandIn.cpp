@@ -136,6 +136,16 @@ void BackEndServicesStandIn::store(const std::string& owner, const std::string& 
     m_records[owner + "/" + key] = data;
 }
 
+std::map<std::string, std::string> BackEndServicesStandIn::records() const {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_records;
+}
+
+void BackEndServicesStandIn::restoreRecords(std::map<std::string, std::string> records) {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_records = std::move(records);
+}
+
 std::string BackEndServicesStandIn::lastVisibility() const {
     const std::lock_guard<std::mutex> hold(m_lock);
     return m_lastVisibility;

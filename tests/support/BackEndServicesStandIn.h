@@ -55,6 +55,10 @@ public:
     // The stored record, or null.
     std::unique_ptr<std::string> stored(const std::string& owner, const std::string& key) const;
     void store(const std::string& owner, const std::string& key, const std::string& data);
+    // Every stored record by "owner/key", and the same records put back (for a stand-in that keeps them between
+    // runs); records replaces what is stored.
+    std::map<std::string, std::string> records() const;
+    void restoreRecords(std::map<std::string, std::string> records);
     // The nonce of every verified token, in order.
     std::vector<std::string> verifiedNonces() const;
     // The "visibility" of the last write.

@@ -1,6 +1,7 @@
 // The online stand-in: the web service, the lobby and tracking on 127.0.0.1 for one sandbox. It writes the
 // sandbox's server settings, prints "online stand-in ready" and serves until its parent goes, a signal
-// comes or its time is up, logging one line per request.
+// comes or its time is up, logging one line per request. The back end's storage is kept in the sandbox's
+// "temp/online-backend-storage" between runs, as the real back end keeps a player's records.
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "online_standin: the servers did not start\n");
         return 1;
     }
+    const std::filesystem::path storageFile = std::filesystem::path(sandbox) / "temp" / "online-backend-storage";
+    standIns.KeepStorage(storageFile);
     if (!standIns.WriteSettings(sandbox)) {
         std::fprintf(stderr, "online_standin: the settings of %s could not be written\n", sandbox.c_str());
         return 1;
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     standIns.Poll();
+    standIns.SaveStorage();
     log("online stand-in stopped");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "tools/online/HostileReplies.h"
 #include "tools/online/LobbyAnswers.h"
+#include "tools/online/StandInStorageFile.h"
 
 #include <array>
 #include <cstdint>
@@ -103,6 +104,32 @@ bool OnlineStandIns::Start() {
                                                              m_certificates.server.keyPath};
     m_social = std::make_unique<SocialStandIns>(socialTls, m_log);
     return m_web->isRunning() && m_prices->isRunning() && m_backEnd->isRunning() && m_social->IsRunning();
+}
+
+bool OnlineStandIns::KeepStorage(const std::filesystem::path& file) {
+    m_storageFile = file;
+    std::map<std::string, std::string> records;
+    std::string why;
+    if (!ReadStorageFile(file, records, why)) {
+        m_log("backend storage file refused: " + why);
+        return false;
+    }
+    if (!records.empty()) {
+        m_log("backend storage kept, records " + std::to_string(records.size()));
+    }
+    m_backEnd->restoreRecords(std::move(records));
+    return true;
+}
+
+bool OnlineStandIns::SaveStorage() const {
+    if (m_storageFile.empty() || m_backEnd == nullptr) {
+        return true;
+    }
+    if (!WriteStorageFile(m_storageFile, m_backEnd->records())) {
+        m_log("backend storage not written");
+        return false;
+    }
+    return true;
 }
 
 vesk::testing::LocalHttpServer::Reply OnlineStandIns::AnswerWeb(const std::string& record) {

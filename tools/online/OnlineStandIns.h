@@ -53,6 +53,11 @@ public:
     // Logs the social requests that arrived since the last call; the saves the social service got are
     // written to "online-social/social-store-KEY" beside the certificate folder.
     void Poll();
+    // The back end's storage kept in the file between runs: KeepStorage (after Start) puts back what the file holds
+    // (false, with a log line, for a file that is not a storage file: the storage then starts empty), and
+    // SaveStorage writes what is stored now.
+    bool KeepStorage(const std::filesystem::path& file);
+    bool SaveStorage() const;
     // The CA and server certificate the servers show (made by Start).
     const vesk::testing::TestCertificates& Certificates() const { return m_certificates; }
 
@@ -68,6 +73,7 @@ private:
                                                                    int status);
 
     std::filesystem::path m_certificateFolder;
+    std::filesystem::path m_storageFile;
     int m_roomCount = 0;
     FaultSwitches m_faults;
     LogLine m_log;

@@ -123,10 +123,6 @@ LobbyAnswer AskLobby(int port, int type, int waitMs, const std::string& payload 
     return answer;
 }
 
-int PortOf(const std::string& host) {
-    return std::atoi(host.substr(host.rfind(':') + 1).c_str());
-}
-
 struct StandIn {
     tests::TempSandbox sandbox;
     std::unique_ptr<tests::StandInProcess> process;
