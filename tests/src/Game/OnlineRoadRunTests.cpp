@@ -3,7 +3,8 @@
 // lobby, the first room joined and its waiting room shown, where bob tells the lobby he is ready, while the sign-in
 // also signs in to the back end. The lobby launches the room's match at a game server (a second program hosting the
 // sample map's match), bob wins it, and its result goes to the back end's storage; back in the menus he signs in
-// again and buys a coin pack in the hub's store. The program's road lines and the stand-in's request lines come in
+// again and buys a coin pack in the hub's store; the next session in the same sandbox stores his next match and
+// sends no telemetry package twice. The program's road lines and the stand-in's request lines come in
 // the same order, every screen asked for is in the menus and every lobby request is served, and after every run the
 // typed password and the services' tokens are in no log line of either and in no file of the sandbox. The room
 // list as the player sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty
@@ -160,39 +161,80 @@ private:
 // shoots the host's player down twice; the second kill ends the match, and its results store it at the back end.
 // Back in the menus bob signs in again, buys a coin pack in the hub's store and returns to the main menu. No frame
 // but the room list's is read, so neither program draws the others.
+struct WonRoad {
+    tests::ProgramRun program;
+    tests::ProgramRun hosted;
+    std::string standInLog;
+    uint16_t gamePort = 0;
+};
+
+// One whole road of online.input in the sandbox, as a new session of the player: a game server and a stand-in of
+// its own (the stand-in keeps the back end's storage in the sandbox between runs), the logs under the name in the
+// work folder, the room list's picture when asked for.
+WonRoad PlayWonRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, const std::string& name,
+                    bool picture) {
+    WonRoad road;
+    // The game server hosts first: the lobby names its port at the launch.
+    const tests::TempSandbox hostBox;
+    GameServerHost host(hostBox);
+    road.gamePort = host.Port();
+    if (road.gamePort == 0) {
+        ADD_FAILURE() << host.Stop().output;
+        return road;
+    }
+    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
+                                  {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "600",
+                                   "--game-server", std::to_string(road.gamePort), "--coin-store"},
+                                  work.Temp() / (name + "-standin.log"));
+    if (!standIn.WaitFor("online stand-in ready")) {
+        ADD_FAILURE() << standIn.Log();
+        return road;
+    }
+    // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
+    // pixels.
+    std::vector<std::string> options{"--sandbox",      run.Root().string(), "--input",
+                                     SAMPLE_ONLINE_INPUT, "--frames",       std::to_string(kRoadFrames),
+                                     "--virtual-time", "--skip-unseen-frames"};
+    if (picture) {
+        options.insert(options.end(),
+                       {"--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
+    }
+    road.program = tests::RunProgram(VESK3_PROGRAM, options, work.Temp() / (name + ".log"));
+    road.hosted = host.Stop();
+    EXPECT_EQ(standIn.Stop(), 0);
+    road.standInLog = standIn.Log();
+    for (const std::string* output : {&road.program.output, &road.hosted.output}) {
+        for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
+            EXPECT_EQ(output->find(report), std::string::npos) << *output;
+        }
+    }
+    return road;
+}
+
+// The ids of the telemetry packages tracking took, in the stand-in's log.
+std::vector<std::string> PackagesTaken(const std::string& standInLog) {
+    std::vector<std::string> ids;
+    const std::string line = "[stand-in] tracking package ";
+    for (size_t at = standInLog.find(line); at != std::string::npos; at = standInLog.find(line, at + 1)) {
+        const size_t end = standInLog.find(' ', at + line.size());
+        if (standInLog.compare(end, 4, " ok\n") == 0) {
+            ids.push_back(standInLog.substr(at + line.size(), end - at - line.size()));
+        }
+    }
+    return ids;
+}
+
 TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsToTheTitle) {
     const tests::TempSandbox run;
     // The logs and the picture stay out of the program's sandbox.
     const tests::TempSandbox work;
     ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
-    // The game server hosts first: the lobby names its port at the launch.
-    const tests::TempSandbox hostBox;
-    GameServerHost host(hostBox);
-    ASSERT_NE(host.Port(), 0) << host.Stop().output;
-    const uint16_t gamePort = host.Port();
-    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
-                                  {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "600",
-                                   "--game-server", std::to_string(gamePort), "--coin-store"},
-                                  work.Temp() / "standin.log");
-    ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
-    // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
-    // pixels.
-    const tests::ProgramRun program = tests::RunProgram(
-        VESK3_PROGRAM,
-        {"--sandbox", run.Root().string(), "--input", SAMPLE_ONLINE_INPUT, "--frames", std::to_string(kRoadFrames),
-         "--virtual-time", "--skip-unseen-frames", "--picture",
-         (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)},
-        work.Temp() / "run.log");
-    const tests::ProgramRun hosted = host.Stop();
-    EXPECT_EQ(standIn.Stop(), 0);
-    const std::string standInLog = standIn.Log();
-    ASSERT_EQ(program.status, 0) << program.output;
-    const std::string& log = program.output;
-    for (const std::string* output : {&log, &hosted.output}) {
-        for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
-            EXPECT_EQ(output->find(report), std::string::npos) << *output;
-        }
-    }
+    const WonRoad first = PlayWonRoad(run, work, "first", true);
+    ASSERT_EQ(first.program.status, 0) << first.program.output;
+    const std::string& log = first.program.output;
+    const std::string& standInLog = first.standInLog;
+    const tests::ProgramRun& hosted = first.hosted;
+    const uint16_t gamePort = first.gamePort;
 
     // The road's lines of the program, in order: the first room of the stand-in's three has the id 42.
     const std::vector<std::string> road{"[online] config ok\n", "[online] signed in\n", "[lobby] rooms 3\n",
@@ -305,6 +347,30 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
         const int top = kListTop + row * kRowHeight;
         EXPECT_GE(OffBackgroundShare(picture, kListLeft, top, kListRight, top + kRowHeight), 0.01) << "row " << row;
     }
+
+    // The next session in the same sandbox: the back end still holds bob's card, so the next match is his second,
+    // and no telemetry package goes twice (the first run's match events, kept in Documents, go with the second's
+    // first send).
+    const WonRoad second = PlayWonRoad(run, work, "second", false);
+    ASSERT_EQ(second.program.status, 0) << second.program.output;
+    EXPECT_NE(second.standInLog.find("[stand-in] backend storage kept, records "), std::string::npos)
+        << second.standInLog;
+    const std::vector<std::string> next{"[online] signed in\n", "[lobby] joined 42\n", "[backend] match 1 stored\n",
+                                        "[store] delivered coins coins.100 100\n"};
+    EXPECT_EQ(FoundInOrder(second.program.output, next), next) << second.program.output;
+    EXPECT_EQ(second.program.output.find("[backend] match 0 stored"), std::string::npos) << second.program.output;
+    EXPECT_NE(second.standInLog.find("[stand-in] backend POST /data/me/match_1 ok\n"), std::string::npos)
+        << second.standInLog;
+    std::vector<std::string> packages = PackagesTaken(first.standInLog);
+    const std::vector<std::string> later = PackagesTaken(second.standInLog);
+    EXPECT_FALSE(later.empty()) << second.standInLog;
+    packages.insert(packages.end(), later.begin(), later.end());
+    for (size_t i = 0; i < packages.size(); ++i) {
+        for (size_t j = i + 1; j < packages.size(); ++j) {
+            EXPECT_NE(packages[i], packages[j]) << "package " << packages[i] << " taken twice";
+        }
+    }
+    ExpectNoSecretInTheClear({second.program.output, second.standInLog}, run.Root());
 }
 
 // With no room in the lobby the list is its empty panel, and nothing is joined.
