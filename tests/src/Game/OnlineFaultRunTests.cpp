@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,30 +72,6 @@ TEST(OnlineFaultRunTest, ACutOrHostileLobbyOrBackEndEndsTheSignInOnItsErrorScree
     }
 }
 
-// The log's lines that match the pattern, in order.
-std::vector<std::string> Lines(const std::string& log, const std::string& pattern) {
-    std::vector<std::string> lines;
-    const std::regex wanted(pattern);
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, wanted)) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
-// The saved server configuration without its date line, with the stand-in's ports (picked per run) masked.
-std::string SavedConfigurationWithoutDate(const tests::TempSandbox& sandbox) {
-    std::ifstream file(sandbox.Root() / "Documents" / "serverConfig.sav", std::ios::binary);
-    std::string text;
-    for (std::string line; std::getline(file, line);) {
-        if (line.rfind("Date:", 0) != 0) {
-            text += std::regex_replace(line, std::regex(R"(127\.0\.0\.1:\d+)"), "127.0.0.1:PORT") + "\n";
-        }
-    }
-    return text;
-}
 
 // The road's own lines (sign-in, lobby, back end, store) follow the script and come in one order; tracking's
 // acknowledgements come as its replies do, so they are compared in their own order, and so are the lobby's requests

@@ -3,14 +3,16 @@
 // lobby, the first room joined and its waiting room shown, where bob tells the lobby he is ready, while the sign-in
 // also signs in to the back end. The lobby launches the room's match at a game server (a second program hosting the
 // sample map's match), bob wins it, and its result goes to the back end's storage; back in the menus he signs in
-// again and buys a coin pack in the hub's store; the next session in the same sandbox stores his next match and
-// sends no telemetry package twice. The program's road lines and the stand-in's request lines come in
-// the same order, every screen asked for is in the menus and every lobby request is served, and after every run the
-// typed password and the services' tokens are in no log line of either and in no file of the sandbox. The room
-// list as the player sees it: a row band for each of the stand-in's three rooms, and with no rooms the list's empty
-// panel. An untrusted service ends the sign-in on its error screen.
+// again and buys a coin pack in the hub's store; the same road in a fresh sandbox logs the same lines in the same
+// order, and the next session in the first sandbox stores his next match and sends no telemetry package twice. The
+// program's road lines and the stand-in's request lines come in the same order, every screen asked for is in the
+// menus and every lobby request is served, and after every run the typed password and the services' tokens are in
+// no log line of either and in no file of the sandbox. The room list as the player sees it: a row band for each of
+// the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted service ends the sign-in on its
+// error screen.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
+#include "tests/src/Game/OnlineStandInRun.h"
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
@@ -104,22 +106,6 @@ RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, i
     return road;
 }
 
-// The texts of the list that are found in the log one after the other, each after the one before: the log's
-// order of them, up to the first missing one.
-std::vector<std::string> FoundInOrder(const std::string& log, const std::vector<std::string>& texts) {
-    std::vector<std::string> found;
-    size_t from = 0;
-    for (const std::string& text : texts) {
-        const size_t at = log.find(text, from);
-        if (at == std::string::npos) {
-            break;
-        }
-        found.push_back(text);
-        from = at + text.size();
-    }
-    return found;
-}
-
 // The game server of a launched match: a second program from a sandbox of its own, whose lan.cfg has it host an
 // online session (tools/bundle/game-server.input starts it from the host setup), as a dedicated game server does:
 // it binds a port of its own, which the lobby stand-in then names to the room's players, and it decides every hit
@@ -159,8 +145,9 @@ private:
 // The whole road against the stand-in, whose lobby launches the joined room's match at a game server of the run's
 // own: bob signs in, lists the rooms, joins the first, the launch takes him into the match on that server, where he
 // shoots the host's player down twice; the second kill ends the match, and its results store it at the back end.
-// Back in the menus bob signs in again, buys a coin pack in the hub's store and returns to the main menu. No frame
-// but the room list's is read, so neither program draws the others.
+// Back in the menus bob signs in again, buys a coin pack in the hub's store and returns to the main menu. The same
+// road in a fresh sandbox logs the same lines, and the next session in the first sandbox stores the next match. No
+// frame but the room list's is read, so neither program draws the others.
 struct WonRoad {
     tests::ProgramRun program;
     tests::ProgramRun hosted;
@@ -239,11 +226,11 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
     // The road's lines of the program, in order: the first room of the stand-in's three has the id 42.
     const std::vector<std::string> road{"[online] config ok\n", "[online] signed in\n", "[lobby] rooms 3\n",
                                         "[lobby] joined 42\n", "[lobby] ready in 42\n"};
-    EXPECT_EQ(FoundInOrder(log, road), road) << log;
+    EXPECT_EQ(TextsInOrder(log, road), road) << log;
     // The join brings the waiting room's screen in front (its card comes beside the ready's round trip).
     const std::vector<std::string> room{
         "[lobby] joined 42\n", "[menu] screen " + std::to_string(tools::kSampleWaitingRoomScreen) + " in front\n"};
-    EXPECT_EQ(FoundInOrder(log, room), room) << log;
+    EXPECT_EQ(TextsInOrder(log, room), room) << log;
     // The requests behind them reached the stand-in in the same order, and the lobby launched the room's match.
     const std::vector<std::string> requests{
         "[stand-in] web config ok\n",
@@ -255,7 +242,7 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
         "[stand-in] lobby join ok\n",
         "[stand-in] lobby ready ok\n",
         "[stand-in] lobby launch 42, game server 127.0.0.1:" + std::to_string(gamePort) + "\n"};
-    EXPECT_EQ(FoundInOrder(standInLog, requests), requests) << standInLog;
+    EXPECT_EQ(TextsInOrder(standInLog, requests), requests) << standInLog;
     // Every screen the program asked for is in the menus, and the stand-in served every lobby request.
     EXPECT_EQ(log.find("names no screen"), std::string::npos) << log;
     EXPECT_EQ(standInLog.find("not served"), std::string::npos) << standInLog;
@@ -264,7 +251,7 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
     const std::vector<std::string> backEnd{"[stand-in] web login ok\n", "[stand-in] backend GET /authorize ok\n",
                                            "[stand-in] backend POST /kelvo%3Abob/authenticate ok\n",
                                            "[stand-in] backend GET /verify ok\n"};
-    EXPECT_EQ(FoundInOrder(standInLog, backEnd), backEnd) << standInLog;
+    EXPECT_EQ(TextsInOrder(standInLog, backEnd), backEnd) << standInLog;
     // The stand-in's room lines read: no room's settings were refused.
     EXPECT_EQ(log.find("room settings refused"), std::string::npos) << log;
     // The launch in the player's log: the game server is asked and joined, its match loads and starts; the server
@@ -276,23 +263,23 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
                                           "[online] match loading on the game server\n",
                                           "[mp] player 0 joined from " + server,
                                           "[mp] match start "};
-    EXPECT_EQ(FoundInOrder(log, launch), launch) << log;
+    EXPECT_EQ(TextsInOrder(log, launch), launch) << log;
     const size_t start = log.find("[mp] match start ");
     ASSERT_NE(start, std::string::npos) << log;
     const std::string startLine = log.substr(start, log.find(" @", start) - start);
     const std::vector<std::string> hosting{"[mp] session host port " + std::to_string(gamePort),
                                            "[mp] player 1 joined from 127.0.0.1:", startLine};
-    EXPECT_EQ(FoundInOrder(hosted.output, hosting), hosting) << hosted.output;
+    EXPECT_EQ(TextsInOrder(hosted.output, hosting), hosting) << hosted.output;
     EXPECT_EQ(log.find("[online] game server "), std::string::npos) << log;
     // The game server decides bob's hits on its own player: it kills it, the player comes back at a spawn point,
     // and the second kill ends the match with bob the winner, in both programs' logs; the results' exchange stores
     // the match.
     const std::vector<std::string> won{"[mp] match start ", "[mp] kill 1->0 ", "[mp] respawn 0 at ", "[mp] kill 1->0 ",
                                        "[mp] match end winner 1 "};
-    EXPECT_EQ(FoundInOrder(log, won), won) << log;
-    EXPECT_EQ(FoundInOrder(hosted.output, won), won) << hosted.output;
+    EXPECT_EQ(TextsInOrder(log, won), won) << log;
+    EXPECT_EQ(TextsInOrder(hosted.output, won), won) << hosted.output;
     const std::vector<std::string> stored{"[mp] match end winner 1 ", "[backend] match 0 stored\n"};
-    EXPECT_EQ(FoundInOrder(log, stored), stored) << log;
+    EXPECT_EQ(TextsInOrder(log, stored), stored) << log;
     // The results leave for the main menu; bob signs in again from the options screen, and the hub's store sells
     // him the first coin pack once; the hub and the options screen lead back to the main menu.
     const std::vector<std::string> shopped{
@@ -305,14 +292,14 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
         "[menu] screen " + std::to_string(tools::kSampleOnlineHubScreen) + " in front\n",
         "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n",
         "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n"};
-    EXPECT_EQ(FoundInOrder(log, shopped), shopped) << log;
+    EXPECT_EQ(TextsInOrder(log, shopped), shopped) << log;
     EXPECT_EQ(log.find("[store] delivered coins ", log.find("[store] delivered coins ") + 1), std::string::npos)
         << log;
     // The program's online lines in the order of the road.
     const std::vector<std::string> lines{"[online] config ok\n",    "[online] signed in\n",
                                          "[lobby] rooms 3\n",       "[lobby] joined 42\n",
                                          "[backend] match 0 stored\n", "[store] delivered coins coins.100 100\n"};
-    EXPECT_EQ(FoundInOrder(log, lines), lines) << log;
+    EXPECT_EQ(TextsInOrder(log, lines), lines) << log;
     // The whole road in the stand-in's order: the web sign-in, the lobby's, the room, the back end's sign-in (on
     // its own threads, after the web sign-in), the match written after the launch, and then the player's card,
     // statistics and profile.
@@ -332,7 +319,7 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
                                          "[stand-in] store transaction ok\n",
                                          "[stand-in] backend POST /data/me/key2_01 ok\n",
                                          "[stand-in] store end_transaction ok\n"};
-    EXPECT_EQ(FoundInOrder(standInLog, order), order) << standInLog;
+    EXPECT_EQ(TextsInOrder(standInLog, order), order) << standInLog;
     const size_t signedIn = standInLog.find("[stand-in] backend POST /kelvo%3Abob/authenticate ok\n");
     EXPECT_LT(standInLog.find("[stand-in] web login ok\n"), signedIn);
     EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/match_0 ok\n"));
@@ -348,6 +335,17 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
         EXPECT_GE(OffBackgroundShare(picture, kListLeft, top, kListRight, top + kRowHeight), 0.01) << "row " << row;
     }
 
+    // The same road in a fresh sandbox logs the same road lines in the same order (tracking's and the other threads'
+    // lines fall between them as their replies come) and saves the same configuration apart from its date.
+    const std::string roadLines = R"(^\[(online|lobby|backend)\] |^\[store\] (buying|delivered) )";
+    const tests::TempSandbox fresh;
+    ASSERT_TRUE(tools::SampleBundle(fresh.Root()).WriteAll());
+    const WonRoad again = PlayWonRoad(fresh, work, "fresh", false);
+    ASSERT_EQ(again.program.status, 0) << again.program.output;
+    EXPECT_EQ(Lines(again.program.output, roadLines), Lines(log, roadLines));
+    EXPECT_FALSE(SavedConfigurationWithoutDate(run).empty());
+    EXPECT_EQ(SavedConfigurationWithoutDate(fresh), SavedConfigurationWithoutDate(run));
+
     // The next session in the same sandbox: the back end still holds bob's card, so the next match is his second,
     // and no telemetry package goes twice (the first run's match events, kept in Documents, go with the second's
     // first send).
@@ -357,7 +355,7 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
         << second.standInLog;
     const std::vector<std::string> next{"[online] signed in\n", "[lobby] joined 42\n", "[backend] match 1 stored\n",
                                         "[store] delivered coins coins.100 100\n"};
-    EXPECT_EQ(FoundInOrder(second.program.output, next), next) << second.program.output;
+    EXPECT_EQ(TextsInOrder(second.program.output, next), next) << second.program.output;
     EXPECT_EQ(second.program.output.find("[backend] match 0 stored"), std::string::npos) << second.program.output;
     EXPECT_NE(second.standInLog.find("[stand-in] backend POST /data/me/match_1 ok\n"), std::string::npos)
         << second.standInLog;

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,31 @@ inline std::string StepsBefore(const std::string& input, int frame, const tests:
     const std::filesystem::path path = folder.Temp() / name;
     std::ofstream(path, std::ios::binary) << steps;
     return path.string();
+}
+
+// The log's lines that match the pattern, in order.
+inline std::vector<std::string> Lines(const std::string& log, const std::string& pattern) {
+    std::vector<std::string> lines;
+    const std::regex wanted(pattern);
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, wanted)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The saved server configuration without its date line, with the stand-in's ports (picked per run) masked.
+inline std::string SavedConfigurationWithoutDate(const tests::TempSandbox& sandbox) {
+    std::ifstream file(sandbox.Root() / "Documents" / "serverConfig.sav", std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("Date:", 0) != 0) {
+            text += std::regex_replace(line, std::regex(R"(127\.0\.0\.1:\d+)"), "127.0.0.1:PORT") + "\n";
+        }
+    }
+    return text;
 }
 
 // The run ended by itself with 0 and no sanitizer reported anything.

@@ -8,6 +8,7 @@
 // order. No run leaves a password or token in the clear in a log or a file of its sandbox.
 
 #include "tests/src/Game/OnlineRunSecrets.h"
+#include "tests/src/Game/OnlineStandInRun.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
@@ -18,8 +19,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,19 +40,6 @@ std::vector<std::string> ProgramArguments(const tests::TempSandbox& sandbox) {
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The lines of a log that match the pattern, in order.
-std::vector<std::string> Lines(const std::string& log, const std::string& pattern) {
-    std::vector<std::string> lines;
-    const std::regex wanted(pattern);
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, wanted)) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
 }
 
 // The program's own online lines, in order.
@@ -208,18 +194,6 @@ TEST(OnlineStartUpRunTest, TelemetryKeptFromASilentRunGoesWithTheNextAndRefusedP
         EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << "each refused package dropped once";
         EXPECT_TRUE(Has(run.program.output, "package refused and dropped")) << run.program.output;
     }
-}
-
-// The saved server configuration without its date line, with the stand-in's port (picked per run) masked.
-std::string SavedConfigurationWithoutDate(const tests::TempSandbox& sandbox) {
-    std::string text;
-    std::istringstream in(ReadFile(sandbox.Root() / "Documents" / "serverConfig.sav"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Date:", 0) != 0) {
-            text += std::regex_replace(line, std::regex(R"(127\.0\.0\.1:\d+)"), "127.0.0.1:PORT") + "\n";
-        }
-    }
-    return text;
 }
 
 // Two runs in fresh sandboxes log the same online lines in the same order, against stand-in logs that list
