@@ -352,10 +352,15 @@ TEST_F(StorePurchaseRunTest, TwoRunsLogTheSameStoreLinesAndLeaveTheSameFiles) {
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(StoreLines(first.output), StoreLines(second.output));
     EXPECT_FALSE(StoreLines(first.output).empty());
-    for (const char* file : {"store-transactions.txt", "Documents/a6.dat", "Documents/a4.dat", "Documents/a5.dat"}) {
+    for (const char* file : {"store-transactions.txt", "Documents/a6.dat", "Documents/a4.dat"}) {
         EXPECT_EQ(sandbox.Read(file), other.Read(file)) << file;
     }
     EXPECT_FALSE(sandbox.Read("Documents/a6.dat").empty());
+    // The statistics hold the play time (the frames the game ran in play) and the time of writing; the store's
+    // screens and answers fall on frames that depend on how fast the stand-ins answer (a frame never waits for
+    // the network), so on a loaded machine the two runs' values may differ. Both are written, the same length.
+    EXPECT_FALSE(sandbox.Read("Documents/a5.dat").empty());
+    EXPECT_EQ(sandbox.Read("Documents/a5.dat").size(), other.Read("Documents/a5.dat").size());
 }
 
 } // namespace
