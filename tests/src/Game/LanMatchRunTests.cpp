@@ -114,8 +114,9 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     // frames after the wait).
     constexpr int kHostPictureFrame = 450;
     constexpr int kClientPictureFrame = 1600;
-    // The client quits once the second kill has ended the match; the host plays on past its end.
-    constexpr int kHostFrames = 3040;
+    // The client quits once the second kill has ended the match; the host plays on past its end (its input quits
+    // at a distance to the match start; the frames are a bound).
+    constexpr int kHostFrames = 3600;
     constexpr int kClientFrames = 2540;
     const std::filesystem::path hostPicture = host.Temp() / "host.png";
     const std::filesystem::path clientPicture = client.Temp() / "client.png";
