@@ -109,13 +109,15 @@ size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKillAndTheWinner) {
     const auto began = std::chrono::steady_clock::now();
-    // The host's picture in the level before the client joins; the client's once the match runs, before its first
-    // shot (its input fires from frame 1400).
+    // The host's picture in the level before the client joins; the client's once the match runs (about frame 1300,
+    // later on a busy machine), before its first shot (its input waits for the match from frame 1590 and fires 60
+    // frames after the wait).
     constexpr int kHostPictureFrame = 450;
-    constexpr int kClientPictureFrame = 1350;
-    // The client quits once the second kill has ended the match; the host plays on past its end.
-    constexpr int kHostFrames = 2640;
-    constexpr int kClientFrames = 2140;
+    constexpr int kClientPictureFrame = 1600;
+    // The client quits once the second kill has ended the match; the host plays on past its end (its input quits
+    // at a distance to the match start; the frames are a bound).
+    constexpr int kHostFrames = 3600;
+    constexpr int kClientFrames = 2540;
     const std::filesystem::path hostPicture = host.Temp() / "host.png";
     const std::filesystem::path clientPicture = client.Temp() / "client.png";
     // Another game's host answers the client's discovery too; the client also asks it straight.

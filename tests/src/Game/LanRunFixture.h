@@ -110,9 +110,10 @@ protected:
 
     static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames,
                                               const std::string& picture = {}) {
+        // Only the frames a picture reads are drawn: the rest run, log and talk to the other program as ever.
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",
                                               ScaledInput(sandbox, input).string(), "--frames", std::to_string(frames),
-                                              "--virtual-time"};
+                                              "--virtual-time", "--skip-unseen-frames"};
         if (!picture.empty()) {
             arguments.insert(arguments.end(), {"--picture", picture});
         }
