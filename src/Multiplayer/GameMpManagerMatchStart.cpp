@@ -113,8 +113,10 @@ void GameMpManager::UpdateMatchStart() {
     SMatchClock& clock = m_matchClock;
     const int32_t now = CurrentTimeMs();
     if (m_gameMode == 7) {
-        // The cooperative mode has no countdown.
-        if (!m_matchRunning) {
+        // The cooperative mode has no countdown: the match runs from the first frame in the level. Said once,
+        // also on a client whose snapshot's clock (135) came before that frame.
+        if (!clock.cooperativeStartSaid) {
+            clock.cooperativeStartSaid = true;
             m_matchRunning = true;
             clock.lastUpdate = now;
             PlayMatchSound(kCooperativeStartSound);

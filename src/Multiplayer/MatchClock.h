@@ -10,6 +10,9 @@ struct SMatchClock {
     static constexpr int32_t kCountdownMs = 10000;
 
     bool countdownRunning = false;
+    // A cooperative match's start said on this device (its line and sound): the host's clock may already
+    // say the match runs when the first frame in the level comes.
+    bool cooperativeStartSaid = false;
     int32_t countdownEnd = 0;
     // The countdown left at the last frame, which tells the frame that crosses a whole second.
     int32_t previousRemaining = kCountdownMs;

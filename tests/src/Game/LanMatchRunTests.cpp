@@ -430,6 +430,7 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     // Seen: in the match, the soldier's red suit stands in the client's view of the yard.
     const int clientStart = FrameOf(joined.output, "match start");
     ASSERT_GE(clientStart, 0) << joined.output;
+    std::printf("[co-op run] the client's match started at its frame %d\n", clientStart);
     const int* pictureFrame = std::find_if(std::begin(kClientPictureFrames), std::end(kClientPictureFrames),
                                            [&](int frame) { return frame >= clientStart + kPictureAfterStart; });
     ASSERT_NE(pictureFrame, std::end(kClientPictureFrames))

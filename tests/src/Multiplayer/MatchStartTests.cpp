@@ -224,6 +224,32 @@ TEST(MatchStartTest, AClientTakesTheHostsMatchMessages) {
     EXPECT_FALSE(client.HandleMatchStateMessage(state.data(), 10));
 }
 
+// A cooperative match has no countdown: every device starts it at its first frame in the level, with the start
+// sound, once; a client whose snapshot brought the host's running clock (135) before that frame starts it too.
+TEST(MatchStartTest, ACooperativeMatchStartsOnceOnEveryDeviceWhateverCameFirst) {
+    constexpr int32_t kCooperativeStartSound = 61;
+    const Bytes running = {135, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    for (const bool hosting : {true, false}) {
+        for (const bool clockFirst : {false, true}) {
+            SCOPED_TRACE(hosting ? "host" : "client");
+            SCOPED_TRACE(clockFirst ? "the host's clock first" : "the frame first");
+            MatchDevice device(hosting);
+            device.SetGameMode(7);
+            if (clockFirst) {
+                ASSERT_TRUE(device.HandleMatchStateMessage(running.data(), running.size()));
+            }
+            device.FrameAt(1000);
+            device.FrameAt(1016);
+            if (!clockFirst) {
+                ASSERT_TRUE(device.HandleMatchStateMessage(running.data(), running.size()));
+            }
+            device.FrameAt(1033);
+            EXPECT_TRUE(device.IsMatchRunning());
+            EXPECT_EQ(device.sounds, std::vector<int32_t>{kCooperativeStartSound});
+        }
+    }
+}
+
 // The host writes its whole clock for a late joiner into the broadcast packet; from the match over on, 38 goes
 // out every frame.
 TEST(MatchStartTest, TheHostSendsItsClockAndRepeatsTheEnd) {

@@ -157,9 +157,13 @@ TEST_F(StoreCoinsTest, ASilentBackEndDuringThePurchaseLeavesTheCoinsAndFailsTheP
     const size_t mark = m_standIn->requests().size();
     platform::app::RunLoopClock::useVirtualTime(platform::app::RunLoopClock::now());
     ASSERT_TRUE(glue->Buy(0, true));
+    // The clock moves only once the stand-in holds the request: on a loaded machine the request could
+    // otherwise time out before it left.
     const bool ended = eventually(
         [&] {
-            platform::app::RunLoopClock::advance(1.0);
+            if (m_standIn->requests().size() > mark) {
+                platform::app::RunLoopClock::advance(1.0);
+            }
             manager->Update();
             glue->Update(33);
             glue->ProcessDeliveries();
