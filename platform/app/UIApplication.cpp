@@ -639,8 +639,14 @@ void UIApplication::updateFrameWakeThreshold() {
         next = std::min(next, m_settings.lifecycle[m_nextStep].frame);
     }
     if (m_nextInput < m_settings.input.size()) {
-        // A wait not yet over is asked again at the next frame.
-        next = std::min(next, std::max(inputStepFrame(m_nextInput), frameCount() + 1));
+        uint64_t due = inputStepFrame(m_nextInput);
+        // A wait not yet over is asked again at the frame after the one it was asked at. Counted from that
+        // frame, not from the count now: the frames may have run on meanwhile, and a threshold past the
+        // count they wait at would let them run by a step that is due.
+        if (m_settings.input[m_nextInput].action == InputAction::Wait) {
+            due = std::max(due, m_scriptFrame + 1);
+        }
+        next = std::min(next, due);
     }
     if (m_settings.frames >= 0) {
         next = std::min(next, static_cast<uint64_t>(m_settings.frames));
@@ -1032,6 +1038,7 @@ void UIApplication::applyScriptAndLimits() {
         return;
     }
     const uint64_t frames = frameCount();
+    m_scriptFrame = frames;
     while (!m_terminated && m_nextStep < m_settings.lifecycle.size() &&
            m_settings.lifecycle[m_nextStep].frame <= frames) {
         deliver(m_settings.lifecycle[m_nextStep++].event);

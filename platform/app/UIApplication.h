@@ -239,6 +239,7 @@ private:
     std::size_t m_nextStep = 0;
     std::size_t m_nextInput = 0;
     uint64_t m_inputDelay = 0; // frames the script's waits have moved its later steps on by
+    uint64_t m_scriptFrame = 0; // the frame count the script's steps were last carried out for
     uint64_t m_firingsAtLaunch = 0;
     bool m_programFrames = false;
     std::shared_ptr<gl::CAEAGLLayer> m_outputLayer; // the layer that writes the picture and the frames

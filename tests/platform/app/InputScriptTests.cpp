@@ -3,6 +3,7 @@
 #include "platform/app/NSTimer.h"
 #include "platform/app/RunLoopClock.h"
 #include "platform/app/ScriptControlHook.h"
+#include "platform/app/UIAlertView.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UITextField.h"
 #include "platform/app/UIView.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,9 +176,13 @@ public:
 
     std::vector<std::string> calls;
     std::vector<const UITouch*> identities;
+    std::function<void()> onTouch; // called at each touch, before it is recorded
 
 private:
     void Record(const char* kind, const UITouchSet& touches) {
+        if (onTouch) {
+            onTouch();
+        }
         for (const UITouch* touch : touches) {
             const CGPoint point = touch->locationInView(this);
             calls.push_back(std::string(kind) + " " + std::to_string(static_cast<int>(point.x)) + "," +
@@ -282,6 +288,59 @@ TEST_F(ScriptedInputTest, ProgramFramesDriveTheScriptAndTheLimit) {
     EXPECT_TRUE(counted.isTerminated());
     EXPECT_GE(counted.frameCount(), 6u);
     EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
+}
+
+// The program's frames wait at a step's frame until the script has carried the step out, also when they reach that
+// frame while the script is busy with something else: here an alert that nobody answers, closed with its default
+// button, during whose close the frames run on from 2 to the step's frame 4.
+TEST_F(ScriptedInputTest, FramesThatReachAStepWhileTheScriptIsBusyWaitForIt) {
+    RunSettings settings;
+    settings.frames = 20;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("4 touch-began 1 10 150\n", settings.input, error)) << error;
+    UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);
+    counted.useProgramFrames();
+    std::atomic<uint64_t> target{2};
+    std::atomic<uint64_t> passed{0}; // frames the program thread has gone past
+    std::atomic<bool> stop{false};
+    std::thread program([&] {
+        while (!stop.load()) {
+            if (passed.load() < target.load()) {
+                UIApplication::countFrame();
+                ++passed;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    while (passed.load() < 2) {
+        std::this_thread::yield();
+    }
+    struct RunOn : UIAlertViewDelegate {
+        void alertViewClickedButtonAtIndex(UIAlertView&, int) override {
+            target.store(4);
+            while (application.frameCount() < 4) {
+                std::this_thread::yield();
+            }
+        }
+        RunOn(std::atomic<uint64_t>& target, const UIApplication& application)
+            : target(target), application(application) {}
+        std::atomic<uint64_t>& target;
+        const UIApplication& application;
+    } runOn(target, counted);
+    UIAlertView::create("busy", "", &runOn, "OK")->show();
+    uint64_t passedAtTouch = 0;
+    uint64_t frameAtTouch = 0;
+    view->onTouch = [&] {
+        passedAtTouch = passed.load();
+        frameAtTouch = counted.frameCount();
+    };
+    counted.runOnce(RunLoopClock::now());
+    stop.store(true);
+    program.join();
+    EXPECT_THAT(view->calls, ElementsAre("began 10,50"));
+    EXPECT_EQ(frameAtTouch, 4u);
+    EXPECT_EQ(passedAtTouch, 3u) << "the frames went past the step's frame before it was carried out";
 }
 
 // A wait holds the script until the game's player is in play; the steps after it keep their distance to the wait's
