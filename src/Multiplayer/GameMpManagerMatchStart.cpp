@@ -113,12 +113,14 @@ void GameMpManager::UpdateMatchStart() {
     SMatchClock& clock = m_matchClock;
     const int32_t now = CurrentTimeMs();
     if (m_gameMode == 7) {
-        // The cooperative mode has no countdown: the match runs from the first frame in the level. Said once,
-        // also on a client whose snapshot's clock (135) came before that frame.
-        if (!clock.cooperativeStartSaid) {
-            clock.cooperativeStartSaid = true;
+        // The cooperative mode has no countdown: the match runs from the first frame in the level.
+        if (!m_matchRunning) {
             m_matchRunning = true;
             clock.lastUpdate = now;
+        }
+        // Said once, also on a client whose snapshot's clock (135) came before that frame.
+        if (!clock.cooperativeStartSaid) {
+            clock.cooperativeStartSaid = true;
             PlayMatchSound(kCooperativeStartSound);
             // The synchronised start on the session clock, the same on every device.
             MpEventLine("match start %d", static_cast<int>(GetStartTime() - GetSessionBaseTime()));

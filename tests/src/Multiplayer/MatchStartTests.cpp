@@ -225,27 +225,31 @@ TEST(MatchStartTest, AClientTakesTheHostsMatchMessages) {
 }
 
 // A cooperative match has no countdown: every device starts it at its first frame in the level, with the start
-// sound, once; a client whose snapshot brought the host's running clock (135) before that frame starts it too.
+// sound, once, and it runs from then on. A client whose snapshot brought the host's clock (135) before that frame,
+// running or not yet (the host answered before its own first frame), or after it, starts it too.
 TEST(MatchStartTest, ACooperativeMatchStartsOnceOnEveryDeviceWhateverCameFirst) {
     constexpr int32_t kCooperativeStartSound = 61;
-    const Bytes running = {135, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    const Bytes clocks[] = {{135, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {135, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     for (const bool hosting : {true, false}) {
-        for (const bool clockFirst : {false, true}) {
-            SCOPED_TRACE(hosting ? "host" : "client");
-            SCOPED_TRACE(clockFirst ? "the host's clock first" : "the frame first");
-            MatchDevice device(hosting);
-            device.SetGameMode(7);
-            if (clockFirst) {
-                ASSERT_TRUE(device.HandleMatchStateMessage(running.data(), running.size()));
+        for (const Bytes& clock : clocks) {
+            for (const bool clockFirst : {false, true}) {
+                SCOPED_TRACE(hosting ? "host" : "client");
+                SCOPED_TRACE(clock[9] != 0 ? "a running clock" : "a clock not yet running");
+                SCOPED_TRACE(clockFirst ? "the host's clock first" : "the frame first");
+                MatchDevice device(hosting);
+                device.SetGameMode(7);
+                if (clockFirst) {
+                    ASSERT_TRUE(device.HandleMatchStateMessage(clock.data(), clock.size()));
+                }
+                device.FrameAt(1000);
+                device.FrameAt(1016);
+                if (!clockFirst) {
+                    ASSERT_TRUE(device.HandleMatchStateMessage(clock.data(), clock.size()));
+                }
+                device.FrameAt(1033);
+                EXPECT_TRUE(device.IsMatchRunning());
+                EXPECT_EQ(device.sounds, std::vector<int32_t>{kCooperativeStartSound});
             }
-            device.FrameAt(1000);
-            device.FrameAt(1016);
-            if (!clockFirst) {
-                ASSERT_TRUE(device.HandleMatchStateMessage(running.data(), running.size()));
-            }
-            device.FrameAt(1033);
-            EXPECT_TRUE(device.IsMatchRunning());
-            EXPECT_EQ(device.sounds, std::vector<int32_t>{kCooperativeStartSound});
         }
     }
 }
