@@ -191,6 +191,9 @@ TEST_F(HttpComponentTest, RepliesOfEveryFramingAreReportedWhole) {
         if (c.closed) {
             EXPECT_EQ(owner.component->GetState(), BKXHttpComponent::kClosed) << c.body;
         }
+        // The server closes every connection after its reply; a kept one is known closed once its close is read.
+        ASSERT_TRUE(owner.UpdateUntil([&] { return owner.component->GetState() != BKXHttpComponent::kIdle; }))
+            << c.body;
         // The next request to the same server opens a new connection.
         ASSERT_TRUE(owner.component->SendByGet(Url(server.port(), "/again")));
         ASSERT_TRUE(owner.UpdateUntilEvents(2)) << c.body << " state " << owner.component->GetState();
