@@ -442,12 +442,12 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real
 // sockets, then sends a weapon switch (34) naming the host's player, a run-over damage (155) of -1, a start-loading
-// message (16) cut short and a datagram of 2049 bytes. The host refuses each with one line, nobody is hurt, and it
-// plays on to a clean end.
+// message (16) cut short and a datagram larger than the receive buffer (10241 bytes). The host refuses each with
+// one line, nobody is hurt, and it plays on to a clean end.
 // The host's line for each of the forging peer's messages, in the order they are sent.
 constexpr const char* kRefusals[] = {"message 34 (weapon switch) names player 0, not the sender's 1: refused",
                                      "[vehicle] message 155 refused: damage out of range",
-                                     "Received incomplete message, type: 16", "Comms: datagram of 2049 bytes dropped"};
+                                     "Received incomplete message, type: 16", "Comms: datagram of 10241 bytes dropped"};
 
 TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn) {
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 1100),
@@ -501,10 +501,10 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const std::vector<uint8_t> datagram(2049, 7);
+        const std::vector<uint8_t> datagram(10241, 7);
         EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                          sizeof to),
-                  2049);
+                  10241);
         close(oversize);
         // Until the host has said all four refusals.
         EXPECT_TRUE(pump([&] {

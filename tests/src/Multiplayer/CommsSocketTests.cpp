@@ -234,6 +234,56 @@ TEST_F(CommsSocketTest, PeersDiscoverJoinAndExchangeReliableMessagesWithPings) {
     EXPECT_EQ(host.Transport().GetDeviceRtt(device), (500 * 90 + ping * 10) / 100);
 }
 
+// A peer that joins by hand sends a reliable datagram of 3000 bytes, larger than any this device sends: the host
+// parses every message in it and acknowledges its id, so the peer has nothing left to resend.
+TEST_F(CommsSocketTest, AReliableDatagramOf3000BytesIsParsedAndAcknowledged) {
+    RecordingSession host;
+    ASSERT_TRUE(StartHost(host, 4));
+    RawPeer peer;
+    peer.SendTo(port, Discover(kGameId));
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.Transport().GetKnownDevicesCount() > 0; }));
+    // The join request, reliable id 0: 3, length 30, the game id, details {4, 2} and the 20-byte name.
+    std::vector<uint8_t> join = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0x00, 0x1E, 0x0A, 0xB2, 0x58, 0x28, 2, 4, 2,
+                                 'p', 'e', 'e', 'r'};
+    join.resize(join.size() + 16, 0);
+    peer.SendTo(port, join);
+    int32_t device = -1;
+    ASSERT_TRUE(PumpUntil({&host}, [&] {
+        for (int32_t slot = 1; slot < Comms::kMaxDevices && device < 0; ++slot) {
+            device = host.Transport().IsDeviceConnected(slot) ? slot : -1;
+        }
+        return device >= 0;
+    }));
+    ReceivedCounters(host);
+
+    // Reliable id 1: 426 counter messages (24, length 7, the counter) and one five-byte message 80.
+    std::vector<uint8_t> large = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int counter = 0; counter < 426; ++counter) {
+        large.insert(large.end(), {24, 0x00, 0x07, 0, 0, static_cast<uint8_t>(counter >> 8),
+                                   static_cast<uint8_t>(counter)});
+    }
+    large.insert(large.end(), {80, 0, 0, 0, 7});
+    ASSERT_EQ(large.size(), 3000u);
+    peer.SendTo(port, large);
+    std::vector<int32_t> counters;
+    bool acknowledged = false;
+    ASSERT_TRUE(PumpUntil({&host}, [&] {
+        const std::vector<int32_t> more = ReceivedCounters(host);
+        counters.insert(counters.end(), more.begin(), more.end());
+        // A header acknowledges id 1 with ack base 1 and bit 0.
+        for (const std::vector<uint8_t>& datagram : peer.Received()) {
+            acknowledged = acknowledged || (datagram.size() >= Comms::kHeaderSize && datagram[5] == 1 &&
+                                            datagram[6] == 0 && datagram[7] == 0 && datagram[8] == 0 &&
+                                            (datagram[9] & 1) != 0);
+        }
+        return acknowledged && counters.size() >= 426;
+    }));
+    ASSERT_EQ(counters.size(), 426u);
+    for (int32_t counter = 0; counter < 426; ++counter) {
+        EXPECT_EQ(counters[static_cast<size_t>(counter)], counter);
+    }
+}
+
 TEST_F(CommsSocketTest, AReplyWithAForeignGameIdIsIgnored) {
     RecordingSession client;
     ASSERT_TRUE(StartClient(client, "client"));
