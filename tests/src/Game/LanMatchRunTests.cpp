@@ -153,12 +153,12 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
 
     const std::vector<std::string> hostLines = EventLines(hosted.output);
     const std::vector<std::string> clientLines = EventLines(joined.output);
-    // Without the shots and the host's counts of positions sent, whose numbers follow each program's own frames,
-    // each log tells the match in this order.
+    // Without the shots, the counts of positions sent and the positions, whose numbers follow each program's own
+    // frames, each log tells the match in this order.
     const auto story = [](const std::vector<std::string>& lines) {
         std::vector<std::string> told;
         std::copy_if(lines.begin(), lines.end(), std::back_inserter(told), [](const std::string& line) {
-            return line.rfind("fire ", 0) != 0 && line.rfind("positions ", 0) != 0;
+            return line.rfind("fire ", 0) != 0 && line.rfind("positions ", 0) != 0 && line.rfind("position ", 0) != 0;
         });
         return told;
     };
@@ -256,6 +256,37 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
         EXPECT_EQ(run->output.find("error]"), std::string::npos) << run->output;
     }
+
+    // The client, once it has applied the host's snapshot, says so once.
+    const auto occurrences = [](const std::string& log, const std::string& text) {
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(occurrences(hosted.output, "MP_SnapshotDone: device "), 1u) << hosted.output;
+    // The client sends its own positions, never more than one each 67 ms of its match time (15 a second); where
+    // the host has the client's player at a time the client logged, it stands where the client recorded itself,
+    // within the quantisation over the level's world box.
+    const std::vector<std::string> clientRates = LinesStarting(clientLines, "positions of player 1 to the host: ");
+    ASSERT_GE(clientRates.size(), 10u) << joined.output;
+    for (const std::string& line : clientRates) {
+        EXPECT_LE(std::stoi(Capture({line}, R"(.*: (\d+) in second .*)")), 15) << line;
+    }
+    const auto ownPositions = lanrun::StatesByTime(joined.output, "position 1", "sent");
+    const auto hostsView = lanrun::StatesByTime(hosted.output, "position 1", "applied");
+    int matched = 0;
+    float worst = 0.0f;
+    for (const auto& [time, at] : hostsView) {
+        const auto own = ownPositions.find(time);
+        if (own != ownPositions.end()) {
+            ++matched;
+            worst = std::max(worst, (own->second - at).getLength());
+        }
+    }
+    EXPECT_GE(matched, 10) << hosted.output;
+    EXPECT_LT(worst, 0.5f);
 
     // Seen: the client sees the host's magenta avatar ahead, in the middle third and nowhere else; the host, alone
     // in the level, sees no magenta at all.
