@@ -68,6 +68,14 @@ std::string DelayedDeaths(StateDevice& device) {
     return text.str();
 }
 
+Bytes NoticeBytes() {
+    Bytes bytes(1 + GameMpManager::kNoticeTextSize, 0);
+    bytes[0] = 0x42;
+    bytes[1] = 0x47;
+    bytes[2] = 0x4F;
+    return bytes;
+}
+
 TEST(SessionStateVectorTest, AClientTakesEachMessageFromItsBytes) {
     const SDecodeVector vectors[] = {
         // 28, delayed death: 1C, player 2. Naming the own player 1 changes nothing.
@@ -93,6 +101,11 @@ TEST(SessionStateVectorTest, AClientTakesEachMessageFromItsBytes) {
          &GameMpManager::HandlePositionTimeMessage,
          [](StateDevice& device) { return std::to_string(device.GetCurrentPositionTime()); }, "5000", 3, 0x14,
          "5256"},
+        // 66, notice text: 42, then 256 bytes, "GO" (47 4F) and zeros: the text ends at its first zero.
+        {"notice text",
+         NoticeBytes(),
+         &GameMpManager::HandleNoticeTextMessage,
+         [](StateDevice& device) { return device.GetMatchHud().serverText; }, "GO", 3, 0x21, "GO!"},
     };
     for (const SDecodeVector& vector : vectors) {
         SCOPED_TRACE(vector.name);
