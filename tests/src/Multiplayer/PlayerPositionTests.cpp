@@ -6,6 +6,7 @@
 #include "Objects/CGameObject.h"
 #include "tests/src/Multiplayer/HostedSession.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
+#include "tests/vantor/CapturingLogSink.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -211,11 +212,14 @@ TEST(PlayerPositionTest, AClientSendsItsOwnRecordedPositionToTheHostEvery67Ms) {
     EXPECT_GE(client.GetPlayer(0).positionHistory.GetCount(), 2);
 
     link->ClearDevice(0);
+    vantor::testing::ScopedCapturingLogSink log;
     for (int frame = 0; frame < 5; ++frame, client.now += 33) {
         recorder->Update(33);
         client.SendPositions();
     }
     EXPECT_TRUE(link->sent.empty());
+    EXPECT_FALSE((*log).contains("MP_ClientSendPositionsMessage: m_playerPositions message failed\n"))
+        << "no failure reported for a host that is gone";
 }
 
 // A hosting transport with eleven connected devices that counts the bytes each device was sent.
