@@ -59,7 +59,7 @@ bool WriteLobbyReplySeeds(const std::filesystem::path& folder) {
                               LobbySeedFrame(14, LobbySeedBytes().Int(0).Short(2).Room(1, 0).Room(2, 0))},
         {"room-list-kind-2.bin", std::string(1, '\2') + LobbySeedFrame(129, LobbySeedBytes().Int(0).Short(1).Room(1, 2))},
         {"join.bin", std::string(1, '\4') +
-                         LobbySeedFrame(16, LobbySeedBytes().Int(0).Short(1).Text("ann").Text("a2").Byte(2).Text("7|0"))},
+                         LobbySeedFrame(16, LobbySeedBytes().Int(0).Short(1).Text("ann").Text("a2").Int(2).Text("7|0").Byte(255))},
         {"launch.bin", std::string(1, '\6') + LobbySeedFrame(43, LobbySeedBytes().Int(0)) +
                            LobbySeedFrame(50, LobbySeedBytes().Text("127.0.0.1").Short(4000).Short(4001).Int(5))},
         {"auto-match.bin", std::string(1, '\7') + LobbySeedFrame(57, LobbySeedBytes().Int(16433)) +
@@ -68,7 +68,7 @@ bool WriteLobbyReplySeeds(const std::filesystem::path& folder) {
                                          LobbySeedFrame(14, LobbySeedBytes().Int(0).Short(65535).Room(1, 0))},
         {"long-text.bin", std::string(1, '\0') + LobbySeedFrame(6, LobbySeedBytes().Int(0).Short(60000))},
         {"teams-and-pushes.bin", std::string(1, '\5') + LobbySeedFrame(108, LobbySeedBytes().Text("reds")) +
-                                     LobbySeedFrame(17, LobbySeedBytes().Text("bob").Text("b").Byte(4).Text("")) +
+                                     LobbySeedFrame(17, LobbySeedBytes().Text("bob").Text("b").Int(4).Text("").Byte(0)) +
                                      LobbySeedFrame(200, LobbySeedBytes().Int(1))},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);

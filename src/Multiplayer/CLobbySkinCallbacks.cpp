@@ -39,6 +39,7 @@ CLobbySkin::SPlayer CLobbySkin::PlayerOf(const LobbyPlayer& player) {
     out.secondName = player.secondName;
     out.status = player.status;
     out.parameters = player.parameters;
+    out.team = player.team;
     return out;
 }
 
@@ -309,11 +310,13 @@ void CLobbySkin::OnMPLobbyInfo(DataPacketLobby& response) {
     m_requestState = kRequestSucceeded;
     LobbyReplyReader reader(response);
     LobbyRoom room;
-    if (!reader.ReadRoom(room, 2)) {
+    if (!reader.ReadRoomInformation(room)) {
         bkf::Printf("CLobbySkin: a room information reply that does not fit its bytes");
         m_requestState = kRequestFailed;
         return;
     }
+    // The reply carries no id: the room asked about keeps its own.
+    room.id = m_currentRoom.id;
     m_currentRoom = RoomOf(room);
     std::vector<LobbyPlayer> players;
     m_players.clear();

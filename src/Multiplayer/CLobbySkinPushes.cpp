@@ -139,8 +139,9 @@ void CLobbySkin::OnPlayerStatus(LobbyReplyReader& reader) {
         bkf::Printf("OnMPProcessPushMessages: no find this player");
         return;
     }
-    uint8_t status = 0;
-    if (!reader.ReadByte(status)) {
+    // The status as the player record carries it, 32 bits.
+    int32_t status = 0;
+    if (!reader.ReadInt(status)) {
         bkf::Printf("OnMPProcessPushMessages: error get status failed");
         return;
     }

@@ -27,6 +27,8 @@ class SendThread;
 class Comms {
 public:
     static constexpr size_t kHeaderSize = 13;
+    // The largest datagram this device sends (its reliable copies are kept in blocks of this size); it reads
+    // and parses any datagram up to its receive buffer's size.
     static constexpr size_t kLargestDatagram = 2048;
     // The device index that names every device.
     static constexpr int32_t kEveryDevice = 255;

@@ -195,7 +195,7 @@ void Comms::ReceiveDatagram(const uint8_t* datagram, size_t length, int32_t devi
         MpDebugLog(nullptr, MpLog::kWarning, "Comms: Invalid message received - no header!\n");
         return;
     }
-    if (length > kLargestDatagram || !IsValidDevice(device)) {
+    if (length > kReceiveBufferSize || !IsValidDevice(device)) {
         MpDebugLog(nullptr, MpLog::kWarning, "Comms: Invalid datagram of %d bytes from %d dropped\n",
                    static_cast<int>(length), device);
         return;

@@ -155,8 +155,9 @@ void Comms::UpdateInGameCommunication() {
         }
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t received = recvfrom(m_socket, m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT,
-                                          reinterpret_cast<sockaddr*>(&from), &fromLength);
+        // MSG_TRUNC makes the result the datagram's whole length, so one larger than the buffer shows.
+        const ssize_t received = recvfrom(m_socket, m_receiveBuffer.data(), m_receiveBuffer.size(),
+                                          MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (received < 0 || fromLength != sizeof from) {
             const int error = errno;
             RecordError(kErrorReceive, error);
@@ -169,7 +170,7 @@ void Comms::UpdateInGameCommunication() {
         if (length == 0) {
             continue;
         }
-        if (length > kLargestDatagram) {
+        if (length > kReceiveBufferSize) {
             MpDebugLog(nullptr, MpLog::kWarning, "Comms: datagram of %d bytes dropped\n", static_cast<int>(length));
             continue;
         }

@@ -737,6 +737,8 @@ public:
     static void WritePositionTime(int32_t time, std::vector<uint8_t>& out);
     bool HandlePlayerPositionMessage(const uint8_t* message, size_t size);
     void MP_ClientSendPositionsMessage();
+    // The event log's count a second of a client's own positions sent, and one of them a second.
+    void LogOwnPositionSent(const MpPlayer& own, int32_t time);
     void MP_ServerSendPositionsMessage();
     // At the frame's end: the host's positions for each client, or a client's own.
     void SendPositions();
@@ -2059,8 +2061,11 @@ private:
     int32_t m_npcPositionTimer = 0;
     OutgoingPacket m_npcPositions;
     std::array<std::array<int32_t, kParticipantSlots>, kParticipantSlots> m_positionSentAt{};
-    // The host's positions of one player to another, counted a second of its match time for the event log.
+    // The positions of one player to another (on a client its own to the host), counted a second of the match
+    // time for the event log.
     MpSecondTally m_positionTally;
+    // The player positions the event log shows, one a second for each player.
+    MpEventRate m_positionLineRate;
     int32_t m_renderLagSum = 0;
     int32_t m_renderCount = 0;
     SConnectivityWatch m_connectivity;

@@ -140,6 +140,9 @@ bool GameMpManager::HandlePlayerPositionMessage(const uint8_t* message, size_t s
         return true;
     }
     const vector3df position = DequantizePosition(steps);
+    if (m_positionLineRate.Due(static_cast<size_t>(playerId), m_currentPositionTime)) {
+        MpPlayerPositionLine(playerId, false, m_currentPositionTime, position.X, position.Y, position.Z);
+    }
     AddReceivedPositionSample({position.X, position.Y, position.Z, m_currentPositionTime}, player.receivedPositions);
     if (CGameObject* object = player.gameObject) {
         const vector3df rotation = object->GetRotation();
@@ -166,11 +169,17 @@ void GameMpManager::MP_ClientSendPositionsMessage() {
     if (own == nullptr || own->positionHistory.GetCount() == 0 || own->dead) {
         return;
     }
+    // Once the match has ended and the transport has let the host go, there is nobody to send to.
+    if (m_transport == nullptr || !m_transport->IsDeviceConnected(0)) {
+        return;
+    }
     std::vector<uint8_t> messages;
-    WritePositionTime(GetMatchTime(), messages);
+    const int32_t time = GetMatchTime();
+    WritePositionTime(time, messages);
     if (!MP_WritePlayerPosition(m_myPlayerId, messages)) {
         return;
     }
+    LogOwnPositionSent(*own, time);
     m_playerPositions.Reset();
     m_playerPositions.AppendMessages(messages.data(), messages.size());
     if (m_transport == nullptr || !m_playerPositions.Finish()) {
@@ -184,6 +193,20 @@ void GameMpManager::MP_ClientSendPositionsMessage() {
                                        false) < 0) {
         vantor::os::Printer::log("MP_ClientSendPositionsMessage: m_playerPositions message failed\n",
                                  vantor::ELL_ERROR);
+    }
+}
+
+void GameMpManager::LogOwnPositionSent(const MpPlayer& own, int32_t time) {
+    // A client sends to the host alone: one tally, its own player's.
+    int64_t second = 0;
+    int32_t count = 0;
+    if (m_positionTally.Add(static_cast<size_t>(m_myPlayerId), time, second, count)) {
+        MpEventLine("positions of player %d to the host: %d in second %lld", m_myPlayerId, count,
+                    static_cast<long long>(second));
+    }
+    if (m_positionLineRate.Due(static_cast<size_t>(m_myPlayerId), time)) {
+        const PlayerPosition& newest = own.positionHistory.GetRecord(own.positionHistory.GetCount() - 1);
+        MpPlayerPositionLine(m_myPlayerId, true, time, newest.x, newest.y, newest.z);
     }
 }
 

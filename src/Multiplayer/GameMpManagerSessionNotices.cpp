@@ -39,6 +39,7 @@ bool GameMpManager::HandleSnapshotDoneMessage(const uint8_t* message, size_t siz
     if (!IsServer()) {
         return true;
     }
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION, "MP_SnapshotDone: device %d has the snapshot\n", device);
     CLevel* level = GetLevel();
     const CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
     if (zones == nullptr) {

@@ -311,5 +311,8 @@ bool GameMpManager::HandleSnapshotMessage(const uint8_t* message, size_t size) {
             player.flashing = true;
         }
     }
+    // The host answers this with the state of every power-up.
+    const uint8_t done = kMessageSnapshotDone;
+    AppendToPacket(&done, sizeof(done));
     return true;
 }

@@ -45,6 +45,11 @@ void MpMechPositionLine(int32_t mechIndex, bool sent, int32_t time, float x, flo
                 static_cast<int>(time), static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
 }
 
+void MpPlayerPositionLine(int32_t playerIndex, bool sent, int32_t time, float x, float y, float z) {
+    MpEventLine("position %d %s time %d at %.2f %.2f %.2f", static_cast<int>(playerIndex), sent ? "sent" : "applied",
+                static_cast<int>(time), static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+}
+
 void MpRespawnLine(int32_t playerIndex, float x, float y, float z) {
     MpEventLine("respawn %d at %.2f %.2f %.2f", static_cast<int>(playerIndex), static_cast<double>(x),
                 static_cast<double>(y), static_cast<double>(z));

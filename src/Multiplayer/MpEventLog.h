@@ -7,7 +7,7 @@
 // The match's event lines both programs of a session write, "[mp] TEXT @F" at information level, F the program's
 // frame: the session's start, players joining and leaving, the match's start and end, shots, hits, kills and
 // deaths without a killer, seats, vehicles wrecked and respawned, and
-// on the host how many positions of a player it sent another in a second of its match time. The
+// how many positions of a player a device sent another in a second of its match time. The
 // frame comes from the source the application installs (none: frame 0).
 using MpFrameSource = int64_t (*)();
 void SetMpEventFrameSource(MpFrameSource source);
@@ -22,6 +22,10 @@ void MpVehiclePositionLine(int32_t vehicleIndex, bool sent, int32_t time, float 
 // The same of a mech's state message as its pilot sends it or another device applies it:
 // "[mp] mech N sent time T at X Y Z @F".
 void MpMechPositionLine(int32_t mechIndex, bool sent, int32_t time, float x, float y, float z);
+// A player's position in a message 20 at the sender's match time T, as a client sends its own ("sent", where it
+// recorded itself) or a device takes another's ("applied", as the message decodes): "[mp] position P sent time T at
+// X Y Z @F".
+void MpPlayerPositionLine(int32_t playerIndex, bool sent, int32_t time, float x, float y, float z);
 // Where a player stands once a respawn (31) has placed it, on the host that sends it and on every device that
 // applies it: "[mp] respawn P at X Y Z @F".
 void MpRespawnLine(int32_t playerIndex, float x, float y, float z);

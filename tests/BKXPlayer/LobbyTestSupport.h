@@ -44,7 +44,10 @@ public:
         }
         return *this;
     }
-    LobbyBytes& Player(const std::string& name, int status) { return Text(name).Text("second").Byte(status).Text("7|0"); }
+    // A player record: name, second name, 32-bit status, parameters, team byte (none: 255).
+    LobbyBytes& Player(const std::string& name, int status) {
+        return Text(name).Text("second").Int(status).Text("7|0").Byte(255);
+    }
     const std::string& str() const { return m_bytes; }
 
 private:

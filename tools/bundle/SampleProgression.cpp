@@ -15,6 +15,7 @@
 #include "Objects/Records/CComponentMPUnlockTablePresets.h"
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Objects/Records/CComponentPlayerMultiplayerComponent.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "tools/level/SamplePlayer.h"
@@ -118,9 +119,10 @@ std::vector<SampleProgressionTemplate> SampleProgressionTemplates() {
 void AddSampleProgressionTemplates(CObjectLibraryWriter& library) {
     for (const SampleProgressionTemplate& entry : SampleProgressionTemplates()) {
         CObjectLibraryWriter::STemplate& added = library.AddTemplate(entry.templateId, entry.name);
-        // The loadout rules live in the template a session makes its own player from: the sample player's.
+        // The loadout rules live in the template a session makes its own player from: the sample player's, which
+        // records where the player stands for the positions the session sends.
         if (entry.templateId == CLevel::kLocalParticipantTemplate) {
-            tools::AddSamplePlayerComponents(added);
+            tools::AddSamplePlayerComponents(added).Add(CComponentPlayerMultiplayerComponent{}, true);
         }
         added.Add(*entry.record, true);
     }

@@ -18,6 +18,7 @@
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
+#include "Objects/Records/CComponentPlayerMultiplayerComponent.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
 #include "Objects/Records/CComponentPlayerSentinelComponent.h"
 #include "Objects/Records/CComponentProjectile.h"
@@ -538,8 +539,9 @@ CObjectLibraryWriter::STemplate& AddSamplePlayerComponents(CObjectLibraryWriter:
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     AddSamplePlayerComponents(library.AddTemplate(kPlayerTemplate, "player"));
-    // A co-op match's own player is the campaign's.
-    AddSamplePlayerComponents(library.AddTemplate(CLevel::kLocalCoopParticipantTemplate, "co-op player"));
+    // A co-op match's own player is the campaign's, recording where it stands for the positions the session sends.
+    AddSamplePlayerComponents(library.AddTemplate(CLevel::kLocalCoopParticipantTemplate, "co-op player"))
+        .Add(CComponentPlayerMultiplayerComponent{}, true);
     library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(SampleArsenal(), true);
     // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
     library.AddTemplate(kSamplePistolTemplate) =

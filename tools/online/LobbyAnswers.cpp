@@ -12,8 +12,10 @@ const std::string kSuccess = LobbyInt(0);
 const std::string kRefused = LobbyInt(1);
 constexpr uint8_t kRoomPlayers = 12;
 // Member states: joined, ready.
-constexpr uint8_t kMemberJoined = 2;
-constexpr uint8_t kMemberReady = 3;
+constexpr int32_t kMemberJoined = 2;
+constexpr int32_t kMemberReady = 3;
+// A member's team outside team play.
+constexpr uint8_t kNoTeam = 255;
 // The members' player lines: their experience and evolve count (the host's a level up, the player's a new one).
 constexpr const char* kHostPlayerLine = "1200|0";
 constexpr const char* kPlayerLine = "0|0";
@@ -45,8 +47,9 @@ std::optional<int32_t> ReadJoinedRoom(const std::string& body) {
     return static_cast<int32_t>(ReadBigEndian(body, kHeaderBytes, 4));
 }
 
-std::string Member(const std::string& name, const std::string& secondName, uint8_t state, const std::string& line) {
-    return LobbyText(name) + LobbyText(secondName) + LobbyByte(state) + LobbyText(line);
+// A player record: name, second name, the 32-bit state, the player line and the team byte.
+std::string Member(const std::string& name, const std::string& secondName, int32_t state, const std::string& line) {
+    return LobbyText(name) + LobbyText(secondName) + LobbyInt(state) + LobbyText(line) + LobbyByte(kNoTeam);
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 // The smallest bytes a record can take, so that a count is checked against the frame before any
 // record is read or any room is reserved.
 constexpr int kSmallestRoomBytes = 4 + 2 + 2 + 1 + 1 + 1 + 1 + 4 + 4;
-constexpr int kSmallestPlayerBytes = 2 + 2 + 1 + 2;
+constexpr int kSmallestPlayerBytes = 2 + 2 + 4 + 2 + 1;
 
 uint32_t BigEndian(const char* at, int count) {
     uint32_t value = 0;
@@ -92,6 +92,15 @@ bool LobbyReplyReader::ReadRoom(LobbyRoom& out, int listKind) {
     return whole;
 }
 
+bool LobbyReplyReader::ReadRoomInformation(LobbyRoom& out) {
+    uint8_t inGame = 0;
+    const bool whole = ReadText(out.name) && ReadText(out.parameters) && ReadByte(out.option1) &&
+                       ReadByte(out.option2) && ReadInt(out.value1) && ReadInt(out.value2) && ReadText(out.master) &&
+                       ReadByte(out.maxPlayers) && ReadByte(inGame) && ReadInt(out.extra);
+    out.inGame = inGame != 0;
+    return whole;
+}
+
 bool LobbyReplyReader::ReadRoomList(std::vector<LobbyRoom>& out, int listKind) {
     out.clear();
     uint16_t count = 0;
@@ -109,7 +118,8 @@ bool LobbyReplyReader::ReadRoomList(std::vector<LobbyRoom>& out, int listKind) {
 }
 
 bool LobbyReplyReader::ReadPlayer(LobbyPlayer& out) {
-    return ReadText(out.name) && ReadText(out.secondName) && ReadByte(out.status) && ReadText(out.parameters);
+    return ReadText(out.name) && ReadText(out.secondName) && ReadInt(out.status) && ReadText(out.parameters) &&
+           ReadByte(out.team);
 }
 
 bool LobbyReplyReader::ReadPlayerList(std::vector<LobbyPlayer>& out) {

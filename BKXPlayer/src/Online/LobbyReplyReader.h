@@ -13,7 +13,9 @@ class DataPacketLobby;
 //
 // Room: int32 id, text name, text master, byte maximum players, byte in-game flag, two option bytes,
 // two int32 values; then for list kind 1 and above the parameter text, for kind 2 and above an int32.
-// Player: text name, text second name, byte status, text parameters.
+// Room information (reply 23) has its own order and no id: text name, text parameters, the two option bytes,
+// two int32 values, text master, byte maximum players, byte in-game flag, int32 extra.
+// Player: text name, text second name, int32 status, text parameters, byte team (255 outside team play).
 // Lists: an unsigned 16-bit count, then the records. The login reply holds two texts (user name and
 // second name), the join reply the room's player list, push messages 17, 18 and 47 a player, 76 a room,
 // 50 the game server.
@@ -34,8 +36,9 @@ struct LobbyRoom {
 struct LobbyPlayer {
     std::string name;
     std::string secondName;
-    uint8_t status = 0;
+    int32_t status = 0;
     std::string parameters;
+    uint8_t team = 255;
 };
 
 // The game server of a launched lobby game (push message 50).
@@ -59,6 +62,7 @@ public:
 
     bool ReadRoom(LobbyRoom& out, int listKind);
     bool ReadRoomList(std::vector<LobbyRoom>& out, int listKind);
+    bool ReadRoomInformation(LobbyRoom& out);
     bool ReadPlayer(LobbyPlayer& out);
     bool ReadPlayerList(std::vector<LobbyPlayer>& out);
     // The login reply's user name and second name.

@@ -153,12 +153,12 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
 
     const std::vector<std::string> hostLines = EventLines(hosted.output);
     const std::vector<std::string> clientLines = EventLines(joined.output);
-    // Without the shots and the host's counts of positions sent, whose numbers follow each program's own frames,
-    // each log tells the match in this order.
+    // Without the shots, the counts of positions sent and the positions, whose numbers follow each program's own
+    // frames, each log tells the match in this order.
     const auto story = [](const std::vector<std::string>& lines) {
         std::vector<std::string> told;
         std::copy_if(lines.begin(), lines.end(), std::back_inserter(told), [](const std::string& line) {
-            return line.rfind("fire ", 0) != 0 && line.rfind("positions ", 0) != 0;
+            return line.rfind("fire ", 0) != 0 && line.rfind("positions ", 0) != 0 && line.rfind("position ", 0) != 0;
         });
         return told;
     };
@@ -256,6 +256,37 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     for (const tests::ProgramRun* run : {&hosted, &joined}) {
         EXPECT_EQ(run->output.find("error]"), std::string::npos) << run->output;
     }
+
+    // The client, once it has applied the host's snapshot, says so once.
+    const auto occurrences = [](const std::string& log, const std::string& text) {
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(occurrences(hosted.output, "MP_SnapshotDone: device "), 1u) << hosted.output;
+    // The client sends its own positions, never more than one each 67 ms of its match time (15 a second); where
+    // the host has the client's player at a time the client logged, it stands where the client recorded itself,
+    // within the quantisation over the level's world box.
+    const std::vector<std::string> clientRates = LinesStarting(clientLines, "positions of player 1 to the host: ");
+    ASSERT_GE(clientRates.size(), 10u) << joined.output;
+    for (const std::string& line : clientRates) {
+        EXPECT_LE(std::stoi(Capture({line}, R"(.*: (\d+) in second .*)")), 15) << line;
+    }
+    const auto ownPositions = lanrun::StatesByTime(joined.output, "position 1", "sent");
+    const auto hostsView = lanrun::StatesByTime(hosted.output, "position 1", "applied");
+    int matched = 0;
+    float worst = 0.0f;
+    for (const auto& [time, at] : hostsView) {
+        const auto own = ownPositions.find(time);
+        if (own != ownPositions.end()) {
+            ++matched;
+            worst = std::max(worst, (own->second - at).getLength());
+        }
+    }
+    EXPECT_GE(matched, 10) << hosted.output;
+    EXPECT_LT(worst, 0.5f);
 
     // Seen: the client sees the host's magenta avatar ahead, in the middle third and nowhere else; the host, alone
     // in the level, sees no magenta at all.
@@ -442,12 +473,12 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real
 // sockets, then sends a weapon switch (34) naming the host's player, a run-over damage (155) of -1, a start-loading
-// message (16) cut short and a datagram of 2049 bytes. The host refuses each with one line, nobody is hurt, and it
-// plays on to a clean end.
+// message (16) cut short and a datagram larger than the receive buffer (10241 bytes). The host refuses each with
+// one line, nobody is hurt, and it plays on to a clean end.
 // The host's line for each of the forging peer's messages, in the order they are sent.
 constexpr const char* kRefusals[] = {"message 34 (weapon switch) names player 0, not the sender's 1: refused",
                                      "[vehicle] message 155 refused: damage out of range",
-                                     "Received incomplete message, type: 16", "Comms: datagram of 2049 bytes dropped"};
+                                     "Received incomplete message, type: 16", "Comms: datagram of 10241 bytes dropped"};
 
 TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn) {
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 1100),
@@ -501,10 +532,10 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const std::vector<uint8_t> datagram(2049, 7);
+        const std::vector<uint8_t> datagram(10241, 7);
         EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                          sizeof to),
-                  2049);
+                  10241);
         close(oversize);
         // Until the host has said all four refusals.
         EXPECT_TRUE(pump([&] {

@@ -235,12 +235,40 @@ TEST_F(CommsReliabilityTest, OnlyTheAnswerToTheLastPingCycleMovesTheRoundTrip) {
     }
 }
 
-TEST_F(CommsReliabilityTest, DatagramsBeyondTheLargestAreDropped) {
-    Bytes datagram = ReliableFromPeer(0);
-    datagram.resize(Comms::kLargestDatagram + 1, 0);
-    receiver.ReceiveDatagram(datagram.data(), datagram.size(), 0);
-    EXPECT_TRUE(ReceivedCounters(receiverSession).empty());
-    EXPECT_TRUE(receiver.GetReceivedHistory(0).empty());
+// Any datagram the receive buffer holds is parsed and its id acknowledged, also one larger than this device
+// would send; a longer one cannot have been read whole and is dropped.
+TEST_F(CommsReliabilityTest, DatagramsUpToTheReceiveBufferAreParsedAndAcknowledged) {
+    struct {
+        size_t length;
+        bool taken;
+    } const cases[] = {{3000, true}, {Comms::kReceiveBufferSize, true}, {Comms::kReceiveBufferSize + 1, false}};
+    for (const auto& sizeCase : cases) {
+        tests::LinkSession session;
+        ScriptedLinkComms& comms = session.Link();
+        // Id 8 first: the acknowledgement never looks at the oldest id of the history.
+        const Bytes before = ReliableFromPeer(8);
+        comms.ReceiveDatagram(before.data(), before.size(), 0);
+        ReceivedCounters(session);
+        Bytes datagram = ReliableFromPeer(9);
+        // Filled with counter messages (24, length 7, the counter); the rest, shorter than one, stays zero:
+        // the parser stops at a type it does not know.
+        while (datagram.size() + 7 <= sizeCase.length) {
+            datagram.insert(datagram.end(), {24, 0x00, 0x07, 0, 0, 0, 1});
+        }
+        datagram.resize(sizeCase.length, 0);
+        comms.ReceiveDatagram(datagram.data(), datagram.size(), 0);
+        const size_t counters = (sizeCase.length - Comms::kHeaderSize) / 7;
+        EXPECT_EQ(ReceivedCounters(session).size(), sizeCase.taken ? counters : 0u) << sizeCase.length;
+        EXPECT_EQ(comms.GetReceivedHistory(0).size(), sizeCase.taken ? 2u : 1u) << sizeCase.length;
+        comms.sent.clear();
+        ASSERT_TRUE(comms.SendMessageAcknowledge(0));
+        if (sizeCase.taken) {
+            ASSERT_EQ(comms.sent.size(), 1u) << sizeCase.length;
+            EXPECT_EQ(comms.sent.front(), (Bytes{0, 0, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0, 0, 15})) << "ids 9 and 8 acknowledged";
+        } else {
+            EXPECT_TRUE(comms.sent.empty()) << sizeCase.length;
+        }
+    }
 }
 
 } // namespace

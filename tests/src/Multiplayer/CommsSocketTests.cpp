@@ -5,7 +5,6 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MpDebugLog.h"
 #include "Multiplayer/MpManager.h"
-#include "Multiplayer/PacketBuffer.h"
 #include "Multiplayer/SendThread.h"
 
 #include "bkf/DebugOutput.h"
@@ -97,29 +96,36 @@ private:
     int m_socket;
 };
 
-std::vector<uint8_t> DatagramOf(const PacketBuffer& packet) {
-    return std::vector<uint8_t>(packet.GetBuffer(), packet.GetBuffer() + packet.GetSize());
+// The 13-byte header of an unreliable datagram with nothing to acknowledge.
+std::vector<uint8_t> PlainHeader() {
+    return std::vector<uint8_t>(Comms::kHeaderSize, 0);
 }
 
+void AppendBigEndian(std::vector<uint8_t>& bytes, int32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+    }
+}
+
+// Discover (1): the plain header, 01 and the game id.
 std::vector<uint8_t> Discover(int32_t gameId) {
-    UDPPacket packet(5);
-    packet.AddMessageHeader(Comms::kMessageDiscover);
-    packet.WriteInt(gameId);
-    packet.EndMessage();
-    return DatagramOf(packet);
+    std::vector<uint8_t> datagram = PlainHeader();
+    datagram.push_back(Comms::kMessageDiscover);
+    AppendBigEndian(datagram, gameId);
+    return datagram;
 }
 
+// Game details (2), a variable message: 02, its length 30 (00 1E: type, length, id, the details' length byte, the
+// two details bytes 07 01, the 20-byte name), the game id, 02 07 01, the name padded with zeros.
 std::vector<uint8_t> GameDetails(int32_t gameId, const char* name) {
-    UDPPacket packet(kVariableMessageSize);
-    packet.AddMessageHeader(Comms::kMessageGameDetails);
-    packet.WriteInt(gameId);
-    const uint8_t details[] = {7, 1};
-    packet.WriteString(details, 2);
+    std::vector<uint8_t> datagram = PlainHeader();
+    datagram.insert(datagram.end(), {Comms::kMessageGameDetails, 0x00, 0x1E});
+    AppendBigEndian(datagram, gameId);
+    datagram.insert(datagram.end(), {0x02, 0x07, 0x01});
     char padded[Comms::kNameSize] = {};
     std::strncpy(padded, name, sizeof padded);
-    packet.WriteBytes(padded, sizeof padded);
-    packet.EndMessage();
-    return DatagramOf(packet);
+    datagram.insert(datagram.end(), padded, padded + sizeof padded);
+    return datagram;
 }
 
 class CommsSocketTest : public ::testing::Test {
@@ -234,6 +240,68 @@ TEST_F(CommsSocketTest, PeersDiscoverJoinAndExchangeReliableMessagesWithPings) {
     EXPECT_EQ(host.Transport().GetDeviceRtt(device), (500 * 90 + ping * 10) / 100);
 }
 
+// A peer that joins by hand sends a reliable datagram of 3000 bytes, larger than any this device sends: the host
+// parses every message in it and acknowledges its id, so the peer has nothing left to resend.
+TEST_F(CommsSocketTest, AReliableDatagramOf3000BytesIsParsedAndAcknowledged) {
+    RecordingSession host;
+    ASSERT_TRUE(StartHost(host, 4));
+    RawPeer peer;
+    peer.SendTo(port, Discover(kGameId));
+    std::vector<std::vector<uint8_t>> answers;
+    ASSERT_TRUE(PumpUntil({&host}, [&] {
+        for (std::vector<uint8_t>& datagram : peer.Received()) {
+            answers.push_back(std::move(datagram));
+        }
+        return !answers.empty();
+    }));
+    // The game details: length 31 (00 1F), the game id, the details {3, 1, 9} (the host and no client yet) after
+    // their length byte, "host" padded to 20 bytes.
+    std::vector<uint8_t> details = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x1F, 0x0A, 0xB2, 0x58, 0x28,
+                                    0x03, 0x03, 0x01, 0x09, 'h', 'o', 's', 't'};
+    details.resize(details.size() + 16, 0);
+    EXPECT_EQ(answers.front(), details);
+    // The join request, reliable id 0: 3, length 30, the game id, details {4, 2} and the 20-byte name.
+    std::vector<uint8_t> join = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0x00, 0x1E, 0x0A, 0xB2, 0x58, 0x28, 2, 4, 2,
+                                 'p', 'e', 'e', 'r'};
+    join.resize(join.size() + 16, 0);
+    peer.SendTo(port, join);
+    int32_t device = -1;
+    ASSERT_TRUE(PumpUntil({&host}, [&] {
+        for (int32_t slot = 1; slot < Comms::kMaxDevices && device < 0; ++slot) {
+            device = host.Transport().IsDeviceConnected(slot) ? slot : -1;
+        }
+        return device >= 0;
+    }));
+    ReceivedCounters(host);
+
+    // Reliable id 1: 426 counter messages (24, length 7, the counter) and one five-byte message 80.
+    std::vector<uint8_t> large = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int counter = 0; counter < 426; ++counter) {
+        large.insert(large.end(), {24, 0x00, 0x07, 0, 0, static_cast<uint8_t>(counter >> 8),
+                                   static_cast<uint8_t>(counter)});
+    }
+    large.insert(large.end(), {80, 0, 0, 0, 7});
+    ASSERT_EQ(large.size(), 3000u);
+    peer.SendTo(port, large);
+    std::vector<int32_t> counters;
+    bool acknowledged = false;
+    ASSERT_TRUE(PumpUntil({&host}, [&] {
+        const std::vector<int32_t> more = ReceivedCounters(host);
+        counters.insert(counters.end(), more.begin(), more.end());
+        // A header acknowledges id 1 with ack base 1 and bit 0.
+        for (const std::vector<uint8_t>& datagram : peer.Received()) {
+            acknowledged = acknowledged || (datagram.size() >= Comms::kHeaderSize && datagram[5] == 1 &&
+                                            datagram[6] == 0 && datagram[7] == 0 && datagram[8] == 0 &&
+                                            (datagram[9] & 1) != 0);
+        }
+        return acknowledged && counters.size() >= 426;
+    }));
+    ASSERT_EQ(counters.size(), 426u);
+    for (int32_t counter = 0; counter < 426; ++counter) {
+        EXPECT_EQ(counters[static_cast<size_t>(counter)], counter);
+    }
+}
+
 TEST_F(CommsSocketTest, AReplyWithAForeignGameIdIsIgnored) {
     RecordingSession client;
     ASSERT_TRUE(StartClient(client, "client"));
@@ -244,7 +312,24 @@ TEST_F(CommsSocketTest, AReplyWithAForeignGameIdIsIgnored) {
     ASSERT_TRUE(PumpUntil({&client}, [&] { return !client.lobby.empty(); }));
     ASSERT_EQ(client.lobby.size(), 1u);
     EXPECT_EQ(client.lobby.front().name, "real");
+    EXPECT_EQ(client.lobby.front().details, (std::vector<uint8_t>{7, 1}));
     EXPECT_EQ(client.Transport().GetKnownDevicesCount(), 1);
+
+    // Joining it sends the join request (3), reliable id 0: length 30 (00 1E), the game id, the details {4, 2}
+    // after their length byte, "client" padded to 20 bytes.
+    peer.Received();
+    ASSERT_TRUE(client.Transport().ConnectToServer(client.lobby.front().device));
+    std::vector<std::vector<uint8_t>> sent;
+    ASSERT_TRUE(PumpUntil({&client}, [&] {
+        for (std::vector<uint8_t>& datagram : peer.Received()) {
+            sent.push_back(std::move(datagram));
+        }
+        return !sent.empty();
+    }));
+    std::vector<uint8_t> join = {1,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0x03, 0x00, 0x1E, 0x0A,
+                                 0xB2, 0x58, 0x28, 0x02, 0x04, 0x02, 'c', 'l', 'i', 'e', 'n', 't'};
+    join.resize(join.size() + 14, 0);
+    EXPECT_EQ(sent.front(), join);
 }
 
 TEST_F(CommsSocketTest, AFullHostAnswersServerFull) {

@@ -138,7 +138,9 @@ TEST(JoiningTest, TheSnapshotCarriesEveryRecordByteForByteAndTheJoinerTakesIt) {
 
     Device joiner(false, 1);
     joiner.SetGameMode(1);
+    joiner.ResetOutgoingPacket();
     ASSERT_TRUE(joiner.HandleSnapshotMessage(snapshot.data(), snapshot.size()));
+    EXPECT_EQ(joiner.GetBroadcastPacket(), Bytes{GameMpManager::kMessageSnapshotDone}) << "snapshot done, once";
     EXPECT_TRUE(joiner.IsPlayerActive(0));
     EXPECT_TRUE(joiner.IsPlayerActive(1));
     EXPECT_EQ(joiner.GetDeviceIndexForPlayer(1), 4);

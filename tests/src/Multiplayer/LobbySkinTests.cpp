@@ -23,8 +23,9 @@ using tools::online::LobbyInt;
 using tools::online::LobbyShort;
 using tools::online::LobbyText;
 
-std::string Player(const std::string& name, uint8_t status, const std::string& parameters) {
-    return LobbyText(name) + LobbyText(name + "2") + LobbyByte(status) + LobbyText(parameters);
+// A player record: name, second name, 32-bit status, parameters, team byte (none: 255).
+std::string Player(const std::string& name, int32_t status, const std::string& parameters, uint8_t team = 255) {
+    return LobbyText(name) + LobbyText(name + "2") + LobbyInt(status) + LobbyText(parameters) + LobbyByte(team);
 }
 std::string GameServer(const std::string& address, uint16_t port, int32_t roomId) {
     return LobbyText(address) + LobbyShort(port) + LobbyShort(0) + LobbyInt(roomId);
@@ -58,6 +59,14 @@ protected:
                                             LobbyByte(0) + LobbyByte(1) + LobbyByte(0) + LobbyInt(0) + LobbyInt(0) + LobbyText("1|2") + LobbyInt(0))},
               {15, LobbyStandIn::Frame(16, kSuccess + LobbyShort(2) + Player("ann", 2, "100|0") + Player("bob", 2, "5|0"))},
               {135, LobbyStandIn::Frame(12, kSuccess)},
+              // Room information, in its own order: name "arena", settings "3|4", options 1 and 0, values 7 and 8,
+              // master "ann", 10 players at most, in game, extra 99; then one player, "cid" ready in team 1.
+              {22, LobbyStandIn::Frame(23, kSuccess + std::string("\x00\x05" "arena" "\x00\x03" "3|4" "\x01\x00"
+                                                                  "\x00\x00\x00\x07" "\x00\x00\x00\x08"
+                                                                  "\x00\x03" "ann" "\x0A\x01" "\x00\x00\x00\x63"
+                                                                  "\x00\x01" "\x00\x03" "cid" "\x00\x04" "cid2"
+                                                                  "\x00\x00\x00\x03" "\x00\x00" "\x01",
+                                                                  53))},
           })),
           m_skin("socket://127.0.0.1:" + std::to_string(m_server.port()), "bob", 7, 0, "1.1.7") {}
 
@@ -245,6 +254,40 @@ TEST_F(LobbySkinTest, LaunchDataIsCheckedBeforeTheTransportGetsIt) {
             EXPECT_EQ(m_skin.GetErrorId(), CLobbySkin::kErrorLaunchFailed) << c.address;
         }
     }
+}
+
+// The joined room's players come with their 32-bit status and their team byte; a status push (41) carries the
+// status in 32 bits too, and a room's information reads in its own order, the room keeping its id.
+TEST_F(LobbySkinTest, PlayerRecordsCarryAWideStatusAndATeamAndRoomInformationHasItsOwnOrder) {
+    JoinRoom();
+    ASSERT_EQ(m_skin.GetPlayers().size(), 2u);
+    EXPECT_EQ(m_skin.GetPlayers()[0].name, "ann");
+    EXPECT_EQ(m_skin.GetPlayers()[0].status, 2);
+    EXPECT_EQ(m_skin.GetPlayers()[0].team, 255);
+    Push(47, Player("ann", 3, "100|0", 2));
+    EXPECT_EQ(m_skin.GetPlayers()[0].status, 3);
+    EXPECT_EQ(m_skin.GetPlayers()[0].team, 2);
+    // "ann", "ann2", status 2 in 32 bits.
+    Push(41, std::string("\x00\x03" "ann" "\x00\x04" "ann2" "\x00\x00\x00\x02", 15));
+    EXPECT_EQ(m_skin.GetPlayers()[0].status, 2);
+
+    m_skin.SetState(CLobbySkin::kStateRoomInfo, CLobbySkin::kStateInRoom);
+    m_skin.GetRoomInfo(0);
+    ASSERT_TRUE(Pump([&] { return m_skin.GetRequestState() == CLobbySkin::kRequestSucceeded; }));
+    const CLobbySkin::SRoom& room = m_skin.GetCurrentRoom();
+    EXPECT_EQ(room.id, kRoomId);
+    EXPECT_EQ(room.name, "arena");
+    EXPECT_EQ(room.settings, "3|4");
+    EXPECT_EQ(room.master, "ann");
+    EXPECT_EQ(room.maxPlayers, 10);
+    EXPECT_TRUE(room.inGame);
+    EXPECT_EQ(room.value1, 7);
+    EXPECT_EQ(room.value2, 8);
+    EXPECT_EQ(room.extra, 99);
+    ASSERT_EQ(m_skin.GetPlayers().size(), 1u);
+    EXPECT_EQ(m_skin.GetPlayers()[0].name, "cid");
+    EXPECT_EQ(m_skin.GetPlayers()[0].status, 3);
+    EXPECT_EQ(m_skin.GetPlayers()[0].team, 1);
 }
 
 TEST_F(LobbySkinTest, AJoiningPlayerRepublishesLevelsOutsideTournamentsOnly) {

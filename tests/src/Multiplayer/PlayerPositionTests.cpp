@@ -1,9 +1,12 @@
 // Players' positions: the bytes of messages 83 and 20, a client taking them, the render position behind the
 // render delay (interpolated, extrapolated, stalled, snapped) and the host's update rates.
+#include "Multiplayer/CPlayerMultiplayerComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "tests/src/Multiplayer/HostedSession.h"
+#include "tests/src/Multiplayer/ScriptedLink.h"
+#include "tests/vantor/CapturingLogSink.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -171,6 +174,52 @@ TEST(PlayerPositionTest, FarPlayersGetTwoThirdsOfTheRateUnlessTheReceiverHoldsTh
     EXPECT_EQ(host.GetPositionRate(4, 2), 10);
     remote->SetCurrentWeaponId(GameMpManager::kLongRangeWeapon);
     EXPECT_EQ(host.GetPositionRate(4, 2), 15);
+}
+
+// A client's own player records itself each frame through its multiplayer component (type 156), and the client
+// sends its newest position to the host at most every 67 ms, unreliably: 83 with the match time, then 20. Once the
+// transport has let the host go it sends nothing.
+TEST(PlayerPositionTest, AClientSendsItsOwnRecordedPositionToTheHostEvery67Ms) {
+    PositionDevice client(false);
+    auto transport = std::make_unique<tests::ScriptedLinkComms>(&client);
+    tests::ScriptedLinkComms* link = transport.get();
+    client.SetTransport(std::move(transport));
+    CGameObject me(1);
+    auto* recorder = new CPlayerMultiplayerComponent(&me);
+    me.AddComponent(recorder);
+    me.SetPosition({10.0f, 20.0f, 30.0f});
+    client.GetPlayer(0).gameObject = &me;
+    std::vector<int32_t> sentAt;
+    for (client.now = 1000; client.now < 1330; client.now += 33) {
+        recorder->Update(33);
+        client.SendPositions();
+        if (link->sent.empty()) {
+            continue;
+        }
+        sentAt.push_back(client.now);
+        const uint32_t time = static_cast<uint32_t>(client.GetMatchTime());
+        // Header: unreliable, id 0, nothing to acknowledge. 83: the time. 20: player 0, steps 10, 20, 30, yaw and
+        // pitch 0.
+        const Bytes expected = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                0x53, static_cast<uint8_t>(time >> 24), static_cast<uint8_t>(time >> 16),
+                                static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time),
+                                0x14, 0x00, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x00};
+        ASSERT_EQ(link->sent.size(), 1u);
+        EXPECT_EQ(link->sent.front(), expected) << client.now;
+        link->sent.clear();
+    }
+    EXPECT_EQ(sentAt, (std::vector<int32_t>{1099, 1198, 1297})) << "the first call starts the timer";
+    EXPECT_GE(client.GetPlayer(0).positionHistory.GetCount(), 2);
+
+    link->ClearDevice(0);
+    vantor::testing::ScopedCapturingLogSink log;
+    for (int frame = 0; frame < 5; ++frame, client.now += 33) {
+        recorder->Update(33);
+        client.SendPositions();
+    }
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_FALSE((*log).contains("MP_ClientSendPositionsMessage: m_playerPositions message failed\n"))
+        << "no failure reported for a host that is gone";
 }
 
 // A hosting transport with eleven connected devices that counts the bytes each device was sent.

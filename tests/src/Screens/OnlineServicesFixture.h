@@ -30,8 +30,9 @@ using tools::online::LobbyInt;
 using tools::online::LobbyShort;
 using tools::online::LobbyText;
 
-inline std::string LobbyPlayer(const std::string& name, uint8_t status, const std::string& parameters) {
-    return LobbyText(name) + LobbyText(name + "2") + std::string(1, static_cast<char>(status)) + LobbyText(parameters);
+// A player record: name, second name, 32-bit status, parameters, team byte (none: 255).
+inline std::string LobbyPlayer(const std::string& name, int32_t status, const std::string& parameters) {
+    return LobbyText(name) + LobbyText(name + "2") + LobbyInt(status) + LobbyText(parameters) + std::string(1, '\xFF');
 }
 
 inline const std::string kLobbySuccess = LobbyInt(0);

@@ -461,8 +461,13 @@ std::string LobbyShort(uint16_t value) {
 std::string LobbyText(const std::string& text) {
     return LobbyShort(static_cast<uint16_t>(text.size())) + text;
 }
-std::string LobbyMember(const std::string& name, uint8_t status, const std::string& line) {
-    return LobbyText(name) + LobbyText(name + "2") + std::string(1, static_cast<char>(status)) + LobbyText(line);
+std::string LobbyInt(int32_t value) {
+    return LobbyShort(static_cast<uint16_t>(static_cast<uint32_t>(value) >> 16)) +
+           LobbyShort(static_cast<uint16_t>(value));
+}
+// A player record: name, second name, 32-bit status, player line, team byte (none: 255).
+std::string LobbyMember(const std::string& name, int32_t status, const std::string& line) {
+    return LobbyText(name) + LobbyText(name + "2") + LobbyInt(status) + LobbyText(line) + std::string(1, '\xFF');
 }
 const std::string kLobbySuccess(4, '\0');
 

@@ -247,9 +247,12 @@ TEST(OnlineStandInFaultsTest, TheLobbyAnswersTheJoinTheReadyAndTheKeepAlive) {
         std::string answer;
         const char* logLine;
     } cases[] = {
+        // Length 55; status 0 and two player records, each name, second name, 32-bit status (3 ready, 2 joined),
+        // player line and team byte (255, none).
         {"join of room 42", 15, "\x00\x00\x00\x2A\x00\x00\x00"s,
-         "\x00\x2F"s + head + "\x10"s + "\x00\x00\x00\x00\x00\x02"s + "\x00\x05host1\x00\x02h2\x03\x00\x06"s +
-             "1200|0" + "\x00\x03"s + "bob\x00\x02"s + "b2\x02\x00\x03"s + "0|0",
+         "\x00\x37"s + head + "\x10"s + "\x00\x00\x00\x00\x00\x02"s + "\x00\x05host1\x00\x02h2"s +
+             "\x00\x00\x00\x03"s + "\x00\x06"s + "1200|0" + "\xFF"s + "\x00\x03"s + "bob\x00\x02"s + "b2"s +
+             "\x00\x00\x00\x02"s + "\x00\x03"s + "0|0" + "\xFF"s,
          "[stand-in] lobby join ok\n"},
         {"join of room 45", 15, "\x00\x00\x00\x2D\x00\x00\x00"s, "\x00\x0A"s + head + "\x10\x00\x00\x00\x01"s,
          "[stand-in] lobby join refused\n"},
