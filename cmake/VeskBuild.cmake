@@ -266,7 +266,8 @@ option(VESK_CTEST_PER_CASE "One ctest test per GoogleTest test case instead of p
 # vesk_add_test_groups(<target> WORKING_DIRECTORY <dir> [SUFFIX <text>] [ENVIRONMENT <VAR=value...>])
 # Adds the target's GoogleTest suites as ctest tests, listed when ctest runs (the program must be built).
 function(vesk_add_test_groups target)
-    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SUFFIX" "ENVIRONMENT;PER_CASE_SUITES;SERIAL_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SUFFIX" "ENVIRONMENT;PER_CASE_SUITES;SERIAL_SUITES;CASE_FIXTURES"
+        ${ARGN})
     if(VESK_CTEST_PER_CASE)
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
@@ -294,6 +295,7 @@ function(vesk_add_test_groups target)
     set(ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
     set(PER_CASE_SUITES [==[${ARG_PER_CASE_SUITES}]==])
     set(SERIAL_SUITES [==[${ARG_SERIAL_SUITES}]==])
+    set(CASE_FIXTURES [==[${ARG_CASE_FIXTURES}]==])
     set(TIMEOUT 60)
     set(OUTPUT [==[${base}.cmake]==])
     include([==[${script}]==])
@@ -307,22 +309,24 @@ endif()
 endfunction()
 
 # vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>] [TEST_SUFFIX <text>]
-#                     [PER_CASE_SUITES <suites...>] [SERIAL_SUITES <suites...>])
+#                     [PER_CASE_SUITES <suites...>] [SERIAL_SUITES <suites...>] [CASE_FIXTURES <cases...>])
 # One GoogleTest executable per source folder; its test suites run several to a ctest test (named by
 # the suites, each followed by the suffix, joined with ':'), except the suites named in PER_CASE_SUITES,
 # whose every case becomes one ("Suite.Case"). The suites named in SERIAL_SUITES run alone, each a test
-# with no other test beside it.
+# with no other test beside it. CASE_FIXTURES: cases of PER_CASE_SUITES that leave files on disk for a later
+# case ("Suite.Case=NAME") or need them ("Suite.Case<NAME"), as ctest fixtures (cmake/VeskTestGroups.cmake).
 # A suite with the sources and libraries of one added before it in the same folder (the same tests
 # again under other settings) runs that suite's program rather than compiling the files twice.
 function(vesk_add_test_suite name)
-    cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT;PER_CASE_SUITES;SERIAL_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT;PER_CASE_SUITES;SERIAL_SUITES;CASE_FIXTURES"
+        ${ARGN})
     string(SHA1 sameSuiteKey "${CMAKE_CURRENT_SOURCE_DIR};${ARG_SOURCES};${ARG_LIBRARIES}")
     get_property(sameSuite GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey})
     if(sameSuite)
         add_executable(${name} ALIAS ${sameSuite})
         vesk_add_test_groups(${sameSuite} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES}
-            SERIAL_SUITES ${ARG_SERIAL_SUITES})
+            SERIAL_SUITES ${ARG_SERIAL_SUITES} CASE_FIXTURES ${ARG_CASE_FIXTURES})
         return()
     endif()
     set_property(GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey} ${name})
@@ -341,7 +345,7 @@ function(vesk_add_test_suite name)
     endif()
     vesk_add_test_groups(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT} PER_CASE_SUITES ${ARG_PER_CASE_SUITES}
-        SERIAL_SUITES ${ARG_SERIAL_SUITES})
+        SERIAL_SUITES ${ARG_SERIAL_SUITES} CASE_FIXTURES ${ARG_CASE_FIXTURES})
 endfunction()
 
 # vesk_optimise_in_test_build(<target> <absolute source paths...>)

@@ -16,6 +16,10 @@
 #   ctest command gives: a program run at the full screen size writing every frame takes minutes on a
 #   loaded machine. SERIAL_SUITES: suites that run alone (RUN_SERIAL): peers on real time that the other
 #   test programs' load and sockets must not disturb.
+#   CASE_FIXTURES: cases of PER_CASE_SUITES that hand a later case what they left on disk, as "Suite.Case=NAME"
+#   (the case sets the fixture NAME up: FIXTURES_SETUP) and "Suite.Case<NAME" (the case needs it: FIXTURES_REQUIRED),
+#   so that ctest runs the setting case first, skips the others when it failed, and each stays a test of its own
+#   under its own time limit.
 # A program exits with 77 when every test it ran was skipped (tests/support/TestMain.cpp), which
 # ctest reports as skipped.
 
@@ -112,6 +116,18 @@ function(vesk_write_test_groups)
         if(serial GREATER -1)
             string(APPEND content " RUN_SERIAL TRUE")
         endif()
+        foreach(fixture IN LISTS CASE_FIXTURES)
+            if(fixture MATCHES "^([^=<]+)([=<])(.+)$")
+                set(fixtureCase "${CMAKE_MATCH_1}")
+                set(fixtureRole "${CMAKE_MATCH_2}")
+                set(fixtureName "${CMAKE_MATCH_3}")
+                if(fixtureCase STREQUAL filter AND fixtureRole STREQUAL "=")
+                    string(APPEND content " FIXTURES_SETUP [==[${fixtureName}]==]")
+                elseif(fixtureCase STREQUAL filter)
+                    string(APPEND content " FIXTURES_REQUIRED [==[${fixtureName}]==]")
+                endif()
+            endif()
+        endforeach()
         string(APPEND content ")\n")
     endforeach()
     file(WRITE "${OUTPUT}" "${content}")

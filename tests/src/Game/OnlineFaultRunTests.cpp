@@ -90,7 +90,7 @@ TEST(OnlineFaultRunTest, TwoRoadRunsInFreshSandboxesLogTheSameLinesInTheSameOrde
         roadLines.push_back(Lines(road.program.output, R"(^\[(online|lobby|backend|store)\] )"));
         trackingLines.push_back(Lines(road.program.output, R"(^\[tracking\] )"));
         lobbyRequests.push_back(Lines(road.standInLog, R"(^\[stand-in\] lobby )"));
-        savedConfigurations.push_back(SavedConfigurationWithoutDate(run));
+        savedConfigurations.push_back(SavedConfigurationWithoutDate(run.Root()));
         ExpectNoSecretInTheClear({road.program.output, road.standInLog}, run.Root());
     }
     const std::vector<std::string> road{"[online] config ok", "[online] signed in", "[lobby] rooms 3",

@@ -158,7 +158,7 @@ struct WonRoad {
 // One whole road of online.input in the sandbox, as a new session of the player: a game server and a stand-in of
 // its own (the stand-in keeps the back end's storage in the sandbox between runs), the logs under the name in the
 // work folder, the room list's picture when asked for.
-WonRoad PlayWonRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, const std::string& name,
+WonRoad PlayWonRoad(const std::filesystem::path& sandbox, const std::filesystem::path& logs, const std::string& name,
                     bool picture) {
     WonRoad road;
     // The game server hosts first: the lobby names its port at the launch.
@@ -170,23 +170,23 @@ WonRoad PlayWonRoad(const tests::TempSandbox& run, const tests::TempSandbox& wor
         return road;
     }
     tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
-                                  {"--sandbox", run.Root().string(), "--rooms", "3", "--seconds", "600",
-                                   "--game-server", std::to_string(road.gamePort), "--coin-store"},
-                                  work.Temp() / (name + "-standin.log"));
+                                  {"--sandbox", sandbox.string(), "--rooms", "3", "--seconds", "600", "--game-server",
+                                   std::to_string(road.gamePort), "--coin-store"},
+                                  logs / (name + "-standin.log"));
     if (!standIn.WaitFor("online stand-in ready")) {
         ADD_FAILURE() << standIn.Log();
         return road;
     }
     // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
     // pixels.
-    std::vector<std::string> options{"--sandbox",      run.Root().string(), "--input",
-                                     SAMPLE_ONLINE_INPUT, "--frames",       std::to_string(kRoadFrames),
+    std::vector<std::string> options{"--sandbox",      sandbox.string(), "--input",
+                                     SAMPLE_ONLINE_INPUT, "--frames",    std::to_string(kRoadFrames),
                                      "--virtual-time", "--skip-unseen-frames"};
     if (picture) {
         options.insert(options.end(),
-                       {"--picture", (work.Temp() / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
+                       {"--picture", (logs / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
     }
-    road.program = tests::RunProgram(VESK3_PROGRAM, options, work.Temp() / (name + ".log"));
+    road.program = tests::RunProgram(VESK3_PROGRAM, options, logs / (name + ".log"));
     road.hosted = host.Stop();
     EXPECT_EQ(standIn.Stop(), 0);
     road.standInLog = standIn.Log();
@@ -196,6 +196,25 @@ WonRoad PlayWonRoad(const tests::TempSandbox& run, const tests::TempSandbox& wor
         }
     }
     return road;
+}
+
+// The first road's folder, kept for the cases after it (ctest runs them after the first, each a test of its own under
+// its own time limit): its sandbox, its logs, the room list's picture and its saved configuration. In the folder
+// the tests run in; the first case makes it anew.
+std::filesystem::path FirstRoadFolder() { return std::filesystem::current_path() / "online-road-first"; }
+std::filesystem::path FirstRoadSandbox() { return FirstRoadFolder() / "sandbox"; }
+std::filesystem::path FirstRoadLogs() { return FirstRoadFolder() / "logs"; }
+constexpr const char* kFirstRoadPlayed = "played";
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The road lines of a log: the sign-in's, the lobby's, the back end's and the store's purchase, which follow the
+// script in one order (tracking's and the other threads' lines fall between them as their replies come).
+std::vector<std::string> RoadLines(const std::string& log) {
+    return Lines(log, R"(^\[(online|lobby|backend)\] |^\[store\] (buying|delivered) )");
 }
 
 // The ids of the telemetry packages tracking took, in the stand-in's log.
@@ -212,11 +231,15 @@ std::vector<std::string> PackagesTaken(const std::string& standInLog) {
 }
 
 TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsToTheTitle) {
-    const tests::TempSandbox run;
-    // The logs and the picture stay out of the program's sandbox.
-    const tests::TempSandbox work;
-    ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
-    const WonRoad first = PlayWonRoad(run, work, "first", true);
+    // The sandbox as on the device, the logs and the picture beside it, kept for the cases after this one.
+    std::error_code ignored;
+    std::filesystem::remove_all(FirstRoadFolder(), ignored);
+    for (const char* folder : {"Vesk3.app", "Documents", "temp"}) {
+        std::filesystem::create_directories(FirstRoadSandbox() / folder);
+    }
+    std::filesystem::create_directories(FirstRoadLogs());
+    ASSERT_TRUE(tools::SampleBundle(FirstRoadSandbox()).WriteAll());
+    const WonRoad first = PlayWonRoad(FirstRoadSandbox(), FirstRoadLogs(), "first", true);
     ASSERT_EQ(first.program.status, 0) << first.program.output;
     const std::string& log = first.program.output;
     const std::string& standInLog = first.standInLog;
@@ -325,31 +348,58 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
     EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/match_0 ok\n"));
 
     // The password and the tokens are in no log line and in no file of the sandbox.
-    EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, run.Root()), 10u);
+    EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, FirstRoadSandbox()), 10u);
 
     // Each of the three rooms shows in a band of the list a row high (its name and players).
-    const tests::PngPicture picture = tests::ReadPngPicture(work.Temp() / "rooms.png");
+    const tests::PngPicture picture = tests::ReadPngPicture(FirstRoadLogs() / "rooms.png");
     ASSERT_EQ(picture.width, 960);
     for (int row = 0; row < 3; ++row) {
         const int top = kListTop + row * kRowHeight;
         EXPECT_GE(OffBackgroundShare(picture, kListLeft, top, kListRight, top + kRowHeight), 0.01) << "row " << row;
     }
 
-    // The same road in a fresh sandbox logs the same road lines in the same order (tracking's and the other threads'
-    // lines fall between them as their replies come) and saves the same configuration apart from its date.
-    const std::string roadLines = R"(^\[(online|lobby|backend)\] |^\[store\] (buying|delivered) )";
-    const tests::TempSandbox fresh;
-    ASSERT_TRUE(tools::SampleBundle(fresh.Root()).WriteAll());
-    const WonRoad again = PlayWonRoad(fresh, work, "fresh", false);
-    ASSERT_EQ(again.program.status, 0) << again.program.output;
-    EXPECT_EQ(Lines(again.program.output, roadLines), Lines(log, roadLines));
-    EXPECT_FALSE(SavedConfigurationWithoutDate(run).empty());
-    EXPECT_EQ(SavedConfigurationWithoutDate(fresh), SavedConfigurationWithoutDate(run));
+    // What the cases after this one compare with: the saved configuration as it was after the road (the next
+    // session saves it again), and the mark that the road was played whole.
+    const std::string saved = SavedConfigurationWithoutDate(FirstRoadSandbox());
+    EXPECT_FALSE(saved.empty());
+    std::ofstream(FirstRoadLogs() / "serverConfig-without-date.txt", std::ios::binary) << saved;
+    std::ofstream(FirstRoadFolder() / kFirstRoadPlayed) << "the first road was played\n";
+}
 
-    // The next session in the same sandbox: the back end still holds bob's card, so the next match is his second,
-    // and no telemetry package goes twice (the first run's match events, kept in Documents, go with the second's
-    // first send).
-    const WonRoad second = PlayWonRoad(run, work, "second", false);
+// The first road's record, or a failure that names the case to run first.
+bool FirstRoadPlayed() {
+    if (std::filesystem::exists(FirstRoadFolder() / kFirstRoadPlayed)) {
+        return true;
+    }
+    ADD_FAILURE() << "no first road in " << FirstRoadFolder()
+                  << ": run OnlineRoadRunTest.BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsToTheTitle first";
+    return false;
+}
+
+// The same road in a fresh sandbox logs the same road lines in the same order as the first road and saves the same
+// configuration apart from its date.
+TEST(OnlineRoadRunTest, AFreshSandboxPlaysTheFirstRoadsLinesAndSavesItsConfiguration) {
+    ASSERT_TRUE(FirstRoadPlayed());
+    const tests::TempSandbox fresh;
+    const tests::TempSandbox work;
+    ASSERT_TRUE(tools::SampleBundle(fresh.Root()).WriteAll());
+    const WonRoad again = PlayWonRoad(fresh.Root(), work.Temp(), "fresh", false);
+    ASSERT_EQ(again.program.status, 0) << again.program.output;
+    const std::vector<std::string> firstLines = RoadLines(ReadWholeFile(FirstRoadLogs() / "first.log"));
+    EXPECT_FALSE(firstLines.empty());
+    EXPECT_EQ(RoadLines(again.program.output), firstLines);
+    EXPECT_EQ(SavedConfigurationWithoutDate(fresh.Root()),
+              ReadWholeFile(FirstRoadLogs() / "serverConfig-without-date.txt"));
+    ExpectNoSecretInTheClear({again.program.output, again.standInLog}, fresh.Root());
+}
+
+// The next session in the first road's sandbox: the back end still holds bob's card, so the next match is his
+// second, and no telemetry package goes twice (the first run's match events, kept in Documents, go with the second's
+// first send).
+TEST(OnlineRoadRunTest, TheNextSessionStoresTheNextMatchAndSendsNoPackageTwice) {
+    ASSERT_TRUE(FirstRoadPlayed());
+    const tests::TempSandbox work;
+    const WonRoad second = PlayWonRoad(FirstRoadSandbox(), work.Temp(), "second", false);
     ASSERT_EQ(second.program.status, 0) << second.program.output;
     EXPECT_NE(second.standInLog.find("[stand-in] backend storage kept, records "), std::string::npos)
         << second.standInLog;
@@ -359,7 +409,8 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
     EXPECT_EQ(second.program.output.find("[backend] match 0 stored"), std::string::npos) << second.program.output;
     EXPECT_NE(second.standInLog.find("[stand-in] backend POST /data/me/match_1 ok\n"), std::string::npos)
         << second.standInLog;
-    std::vector<std::string> packages = PackagesTaken(first.standInLog);
+    std::vector<std::string> packages = PackagesTaken(ReadWholeFile(FirstRoadLogs() / "first-standin.log"));
+    EXPECT_FALSE(packages.empty());
     const std::vector<std::string> later = PackagesTaken(second.standInLog);
     EXPECT_FALSE(later.empty()) << second.standInLog;
     packages.insert(packages.end(), later.begin(), later.end());
@@ -368,7 +419,7 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
             EXPECT_NE(packages[i], packages[j]) << "package " << packages[i] << " taken twice";
         }
     }
-    ExpectNoSecretInTheClear({second.program.output, second.standInLog}, run.Root());
+    ExpectNoSecretInTheClear({second.program.output, second.standInLog}, FirstRoadSandbox());
 }
 
 // With no room in the lobby the list is its empty panel, and nothing is joined.

@@ -107,8 +107,8 @@ inline std::vector<std::string> Lines(const std::string& log, const std::string&
 }
 
 // The saved server configuration without its date line, with the stand-in's ports (picked per run) masked.
-inline std::string SavedConfigurationWithoutDate(const tests::TempSandbox& sandbox) {
-    std::ifstream file(sandbox.Root() / "Documents" / "serverConfig.sav", std::ios::binary);
+inline std::string SavedConfigurationWithoutDate(const std::filesystem::path& sandbox) {
+    std::ifstream file(sandbox / "Documents" / "serverConfig.sav", std::ios::binary);
     std::string text;
     for (std::string line; std::getline(file, line);) {
         if (line.rfind("Date:", 0) != 0) {

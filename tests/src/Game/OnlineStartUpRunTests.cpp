@@ -208,7 +208,7 @@ TEST(OnlineStartUpRunTest, TwoRunsInFreshSandboxesLogTheSameLinesInTheSameOrder)
         ASSERT_EQ(run.program.status, 0) << run.program.output;
         programLines.push_back(OnlineLines(run.program.output));
         standInLines.push_back(Lines(run.standInLog, R"(^\[stand-in\] (web|lobby|backend|tracking) )"));
-        savedConfigurations.push_back(SavedConfigurationWithoutDate(sandbox));
+        savedConfigurations.push_back(SavedConfigurationWithoutDate(sandbox.Root()));
     }
     ASSERT_FALSE(programLines[0].empty());
     EXPECT_EQ(programLines[0].front(), "[online] config ok");
