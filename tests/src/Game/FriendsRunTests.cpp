@@ -3,6 +3,7 @@
 // with its name, its presence and its avatar. In the picture each row's avatar square holds the picture the
 // stand-in served, scaled; a stand-in that serves no avatar leaves the rows' placeholder there.
 
+#include "tests/support/SampleRuns.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
@@ -128,9 +129,10 @@ SFriendsRun RunFriends(const std::vector<std::string>& switches) {
         return run;
     }
     const std::string picture = (work.Temp() / "friends.png").string();
+    const tests::SampleRun& friends = tests::FindSampleRun("friends");
     run.program = tests::RunProgram(VESK3_PROGRAM,
-                                    {"--sandbox", sandbox.Root().string(), "--input", SAMPLE_FRIENDS_INPUT, "--frames",
-                                     std::to_string(kListFrame + 1), "--virtual-time", "--picture",
+                                    {"--sandbox", sandbox.Root().string(), "--input", friends.Input(), "--frames",
+                                     std::to_string(friends.Frames()), "--virtual-time", "--picture",
                                      picture + "@" + std::to_string(kListFrame), "--skip-unseen-frames"},
                                     work.Temp() / "run.log");
     run.standInStatus = standIn.Stop();

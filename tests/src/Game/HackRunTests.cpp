@@ -5,6 +5,7 @@
 
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/src/Game/ToneAnalysis.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
@@ -35,7 +36,7 @@ constexpr const char* kScreen = "320x480@1";
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 constexpr int kPixelsPerPoint = 1;
-constexpr int kRunFrames = 440;
+const int kRunFrames = tests::FindSampleRun("hack").Frames();
 // The board: 8 x 6 cells of 32 pixels, at the right of the screen with its right margin equal to its top margin.
 constexpr int kCell = 32;
 constexpr int kBoardWidth = 8 * kCell;
@@ -183,7 +184,7 @@ protected:
     }
 
     const tests::TempSandbox m_outputs;
-    const std::string m_script = ReadText(SAMPLE_HACK_INPUT);
+    const std::string m_script = ReadText(tests::FindSampleRun("hack").Input());
     const SBoardTap m_tap = BoardTapOf(m_script);
 };
 
@@ -237,7 +238,7 @@ int LossFrame(const SHackRun& run, int from, int to) {
 TEST_F(HackRunTest, TheTerminalIsHackedByTouchTheSameInEveryRun) {
     ASSERT_GT(m_tap.press, 0);
     ASSERT_GT(m_tap.release, m_tap.press);
-    const SHackRun run = Run("first", SAMPLE_HACK_INPUT, true);
+    const SHackRun run = Run("first", tests::FindSampleRun("hack").Input(), true);
     size_t from = 0;
     for (const char* line : {"[states] top 5", "[states] top 2", tools::kSampleTerminalHackedLine, "GAME END"}) {
         const size_t at = run.log.find(line, from);
@@ -335,7 +336,7 @@ TEST_F(HackRunTest, TheTerminalIsHackedByTouchTheSameInEveryRun) {
         }
     }
 
-    const SHackRun again = Run("second", SAMPLE_HACK_INPUT, true);
+    const SHackRun again = Run("second", tests::FindSampleRun("hack").Input(), true);
     const std::vector<std::string> lines = LinesWithoutTimes(run.log);
     const std::vector<std::string> linesAgain = LinesWithoutTimes(again.log);
     ASSERT_EQ(linesAgain.size(), lines.size()) << again.log;

@@ -18,6 +18,7 @@
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/LanConfigWriter.h"
@@ -116,8 +117,9 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     constexpr int kClientPictureFrame = 1600;
     // The client quits once the second kill has ended the match; the host plays on past its end (its input quits
     // at a distance to the match start; the frames are a bound).
-    constexpr int kHostFrames = 3600;
-    constexpr int kClientFrames = 2540;
+    const tests::SampleRun& match = tests::FindSampleRun("lan");
+    const int kHostFrames = match.Frames();
+    const int kClientFrames = match.JoinFrames();
     const std::filesystem::path hostPicture = host.Temp() / "host.png";
     const std::filesystem::path clientPicture = client.Temp() / "client.png";
     // Another game's host answers the client's discovery too; the client also asks it straight.
@@ -127,13 +129,13 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     client.Write("Vesk3.app/lan.cfg", tools::LanConfigText(static_cast<uint16_t>(std::stoi(hostPort)),
                                                            {"127.255.255.255:" + hostPort, foreignAddress}));
     tests::BackgroundProgram hosting(VESK3_PROGRAM,
-                                     Arguments(host, SAMPLE_LAN_HOST_INPUT, kHostFrames,
+                                     Arguments(host, match.Input(), kHostFrames,
                                                hostPicture.string() + "@" + std::to_string(kHostPictureFrame)),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
     const tests::ProgramRun joined =
         tests::RunProgram(VESK3_PROGRAM,
-                          Arguments(client, SAMPLE_LAN_JOIN_INPUT, kClientFrames,
+                          Arguments(client, match.JoinInput(), kClientFrames,
                                     clientPicture.string() + "@" + std::to_string(kClientPictureFrame)),
                           client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Finish();
@@ -380,17 +382,18 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     // The host's START lands at one of its taps once the client is in. On busy cores the client may join late and
     // the match start as late as about the client's frame 1500, so the client takes two pictures and the check
     // reads the first that comes at least 300 frames after its match start, when the replayed commands have played.
-    constexpr int kClientFrames = 2000;
+    const tests::SampleRun& match = tests::FindSampleRun("coop");
+    const int kClientFrames = match.JoinFrames();
     constexpr int kClientPictureFrames[] = {1400, 1900};
     constexpr int kPictureAfterStart = 300;
     const auto clientPicture = [this](int frame) {
         return client.Temp() / ("client-" + std::to_string(frame) + ".png");
     };
     // The host plays on until the client has ended.
-    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_HOST_INPUT, 3000),
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, match.Input(), match.Frames()),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    std::vector<std::string> clientArguments = Arguments(client, SAMPLE_COOP_JOIN_INPUT, kClientFrames);
+    std::vector<std::string> clientArguments = Arguments(client, match.JoinInput(), kClientFrames);
     for (const int frame : kClientPictureFrames) {
         clientArguments.insert(clientArguments.end(),
                                {"--picture", clientPicture(frame).string() + "@" + std::to_string(frame)});

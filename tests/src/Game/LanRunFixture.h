@@ -89,7 +89,7 @@ protected:
     }
 
     // The input with its touches moved to the small screen's points, written into the sandbox.
-    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const char* input) {
+    static std::filesystem::path ScaledInput(const tests::TempSandbox& sandbox, const std::string& input) {
         std::ifstream file(input);
         std::ostringstream scaled;
         std::string line;
@@ -108,7 +108,7 @@ protected:
         return path;
     }
 
-    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const char* input, int frames,
+    static std::vector<std::string> Arguments(const tests::TempSandbox& sandbox, const std::string& input, int frames,
                                               const std::string& picture = {}) {
         // Only the frames a picture reads are drawn: the rest run, log and talk to the other program as ever.
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--screen", kScreen, "--input",

@@ -5,6 +5,7 @@
 // line of the program or the stand-in and in no file of the sandbox.
 
 #include "tests/src/Game/RunFramePixels.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
@@ -58,7 +59,8 @@ TEST(LoginRunTest, TheLoginPanelTakesTypedCredentialsAndSignsInWithoutThePasswor
         // points). The run ends some seventy frames after SIGN IN (frame 380): its answer comes
         // within twenty. Only the panel's frame is drawn: every frame of the menus costs tens of
         // milliseconds to rasterise at these pixels.
-        {"--sandbox", run.Root().string(), "--input", SAMPLE_LOGIN_INPUT, "--frames", "450", "--virtual-time",
+        {"--sandbox", run.Root().string(), "--input", tests::FindSampleRun("login").Input(), "--frames",
+         std::to_string(tests::FindSampleRun("login").Frames()), "--virtual-time",
          "--picture", panel.string() + "@" + std::to_string(kPanelFrame), "--skip-unseen-frames"},
         work.Temp() / "run.log");
     EXPECT_EQ(standIn.Stop(), 0);

@@ -9,6 +9,7 @@
 #include "LanRunFixture.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/TempSandbox.h"
 
 #include "vantor/core/vector3d.h"
@@ -43,17 +44,18 @@ class MechMatchRunTest : public lanrun::LanRunFixture {};
 TEST_F(MechMatchRunTest, TheHostPilotsTheMechAndTheClientSeesItWalk) {
     // The client's picture comes late: the host's walk reaches the gate, where the mech then stands, at a time that
     // drifts with the machine's load.
-    constexpr int kClientFrames = 1800;
+    const tests::SampleRun& match = tests::FindSampleRun("coop-mech");
+    const int kClientFrames = match.JoinFrames();
     constexpr int kClientPictureFrame = 1780;
     const std::filesystem::path picture = client.Temp() / "client.png";
     const auto began = std::chrono::steady_clock::now();
     // The host plays on until the client has ended.
-    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_MECH_HOST_INPUT, 3000),
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, match.Input(), match.Frames()),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
     const tests::ProgramRun joined =
         tests::RunProgram(VESK3_PROGRAM,
-                          Arguments(client, SAMPLE_COOP_MECH_JOIN_INPUT, kClientFrames,
+                          Arguments(client, match.JoinInput(), kClientFrames,
                                     picture.string() + "@" + std::to_string(kClientPictureFrame)),
                           client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Stop();

@@ -15,6 +15,7 @@
 #include "tests/src/Game/OnlineStandInRun.h"
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
@@ -45,7 +46,7 @@ constexpr int kRoomListFrame = 940;
 // match's start on: bob's two volleys, the results from the second kill on (whose exchange stores the match) until
 // they leave by themselves after 30 s, the second sign-in, the coin store's purchase and the way back to the main
 // menu, about 4,300 frames; the rest is room for a late start.
-constexpr int kRoadFrames = 6600;
+const int kRoadFrames = tests::FindSampleRun("online").Frames();
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
 constexpr int kListLeft = 224;
@@ -180,7 +181,7 @@ WonRoad PlayWonRoad(const std::filesystem::path& sandbox, const std::filesystem:
     // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
     // pixels.
     std::vector<std::string> options{"--sandbox",      sandbox.string(), "--input",
-                                     SAMPLE_ONLINE_INPUT, "--frames",    std::to_string(kRoadFrames),
+                                     tests::FindSampleRun("online").Input(), "--frames", std::to_string(kRoadFrames),
                                      "--virtual-time", "--skip-unseen-frames"};
     if (picture) {
         options.insert(options.end(),

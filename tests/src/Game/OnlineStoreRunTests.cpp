@@ -7,6 +7,7 @@
 // write times out, the store's failure is shown, and the run ends cleanly.
 
 #include "tests/src/Game/OnlineStandInRun.h"
+#include "tests/support/SampleRuns.h"
 #include "tools/menus/SampleMainMenu.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ std::string ScreenInFront(int32_t screen) {
 TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
     const tests::TempSandbox run;
     const tests::TempSandbox work;
-    const StandInRun road = RunAgainstOnlineStandIn(run, work, SAMPLE_ONLINE_STORE_INPUT, 1340, {"--coin-store"});
+    const StandInRun road = RunAgainstOnlineStandIn(run, work, tests::FindSampleRun("online-store").Input(),
+                                                    tests::FindSampleRun("online-store").Frames(), {"--coin-store"});
     EXPECT_EQ(road.standInStatus, 0);
     ExpectCleanEnd(road.program);
     const std::string& log = road.program.output;
@@ -89,7 +91,8 @@ TEST(OnlineStoreRunTest, ACutValidationIsAskedAgainAndAHostileOneBuysNothingThen
         const tests::TempSandbox work;
         std::vector<std::string> switches{"--coin-store"};
         switches.insert(switches.end(), c.switches.begin(), c.switches.end());
-        const StandInRun road = RunAgainstOnlineStandIn(run, work, SAMPLE_ONLINE_STORE_INPUT, 1340, switches);
+        const StandInRun road = RunAgainstOnlineStandIn(run, work, tests::FindSampleRun("online-store").Input(),
+                                                        tests::FindSampleRun("online-store").Frames(), switches);
         EXPECT_EQ(road.standInStatus, 0);
         ExpectCleanEnd(road.program);
         const std::string& log = road.program.output;

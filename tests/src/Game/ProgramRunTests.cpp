@@ -12,6 +12,7 @@
 #include "tests/src/Game/RunFramePixels.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SampleRuns.h"
 #include "tools/bdae/SampleJeep.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/bundle/SampleMenus.h"
@@ -353,13 +354,20 @@ protected:
     // A run of the sample bundle on the small menu screen with the input script (its touches scaled to it) for that
     // many frames that writes only the frames named, each as the folder's "frame-NNNNN.png" (the name --frame-output
     // gives it): the frames no check reads are not turned and encoded.
-    ProgramRun RunOnSmallMenusTakingPictures(const char* input, int frames, const std::vector<int>& numbers,
+    ProgramRun RunOnSmallMenusTakingPictures(const std::string& name, const std::vector<int>& numbers,
                                              const std::filesystem::path& folder) {
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-        return Run(WithPictures(
-                       {"--input", ForSmallMenus(input).string(), "--frames", std::to_string(frames), "--virtual-time"},
-                       numbers, folder),
-                   RunScreen::kSmallMenus);
+        return Run(WithPictures(ForSmallMenus(tests::FindSampleRun(name)), numbers, folder), RunScreen::kSmallMenus);
+    }
+
+    // The table's run of the menus with its script's touches scaled to the small menu screen.
+    std::vector<std::string> ForSmallMenus(const tests::SampleRun& run) {
+        std::vector<std::string> arguments = run.ProgramArguments();
+        const auto input = std::find(arguments.begin(), arguments.end(), "--input");
+        if (input != arguments.end() && input + 1 != arguments.end()) {
+            *(input + 1) = ForSmallMenus((input + 1)->c_str()).string();
+        }
+        return arguments;
     }
 
     // The input script with its touches moved from the default screen's points to the small menu screen's
@@ -617,8 +625,9 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
 TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "level.png";
-    const ProgramRun run =
-        Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
+    std::vector<std::string> arguments = tests::FindSampleRun("sample").ProgramArguments();
+    arguments.insert(arguments.end(), {"--picture", picture.string() + "@150"});
+    const ProgramRun run = Run(arguments);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
                                             "[level] sample.lvc loaded: 27 records, 2 zones",
@@ -705,8 +714,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // shots with their sounds and the fall, the game thread's frames take nothing from the heap: frames 100 to 400
 // allocate nothing either way.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
-    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
-                                                "--frames", "400",    "--virtual-time"};
+    const std::vector<std::string> arguments = tests::FindSampleRun("walk-aim-shoot").ProgramArguments();
     const RecordedRun first = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line : {"[game] random seed 1\n", tools::kSampleLevelScriptLine, tools::kSampleTriggerLine,
@@ -768,8 +776,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
 // is alerted when the player steps into view, takes cover behind the crate and fires bursts at the player, whose
 // health falls, until the player's shots down it; the same in every run, whatever order the pools hand objects out.
 TEST_F(ProgramRunTest, TheSampleSoldierPatrolsSpotsThePlayerTakesCoverFiresAndDiesTheSameInEveryRun) {
-    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_SOLDIER_INPUT,
-                                                "--frames", "900",    "--virtual-time"};
+    const std::vector<std::string> arguments = tests::FindSampleRun("soldier").ProgramArguments();
     const RecordedRun first = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line :
@@ -828,8 +835,7 @@ TEST_F(ProgramRunTest, TheSampleSoldierPatrolsItsYardAgainAndAgainWhileThePlayer
 // to the view's centre, where the shot hit; from then on a dark bullet hole marks the wall there, the same in every
 // later frame, while the wall around it keeps its colours.
 TEST_F(ProgramRunTest, AShotIntoTheWallShowsItsTracerAndLeavesABulletHoleThatStays) {
-    const RecordedRun run = RecordRun(
-        {"--level", "sample", "--input", SAMPLE_SHOOT_THE_WALL_INPUT, "--frames", "200", "--virtual-time"}, "wall");
+    const RecordedRun run = RecordRun(tests::FindSampleRun("shoot-the-wall").ProgramArguments(), "wall");
     EXPECT_EQ(run.log.find("[engine error]"), std::string::npos) << run.log;
     const tests::PngPicture before = FrameOf(run, 129);
     ASSERT_EQ(before.width, 240) << "frame 129";
@@ -998,9 +1004,9 @@ TEST_F(ProgramRunTest, TheMoveLessonPointsAtTheStickAndTheWalkOnEndsItsWait) {
 TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
     const std::filesystem::path folder = sandbox.Temp() / "mech";
     EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run(WithPictures({"--level", "sample_mech", "--input", SAMPLE_MECH_WALK_FIRE_INPUT,
-                                             "--frames", "330", "--virtual-time", "--screen", "160x240@1"},
-                                            {200, 300}, folder));
+    std::vector<std::string> arguments = tests::FindSampleRun("mech-walk-fire").ProgramArguments();
+    arguments.insert(arguments.end(), {"--screen", "160x240@1"});
+    const ProgramRun run = Run(WithPictures(arguments, {200, 300}, folder));
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const std::string& line :
@@ -1034,8 +1040,9 @@ TEST_F(ProgramRunTest, ThePlayerClimbsIntoTheMechAndWalksIt) {
 TEST_F(ProgramRunTest, ThePlayerMansTheMountedGunAndItsRangeLabelShows) {
     const std::filesystem::path folder = sandbox.Temp() / "gun";
     EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run(WithPictures(
-        {"--level", "sample_gun", "--frames", "90", "--virtual-time", "--screen", "160x240@1"}, {85}, folder));
+    std::vector<std::string> arguments = tests::FindSampleRun("sample_gun").ProgramArguments();
+    arguments.insert(arguments.end(), {"--screen", "160x240@1"});
+    const ProgramRun run = Run(WithPictures(arguments, {85}, folder));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("[engine error]"), std::string::npos) << run.output;
     const tests::PngPicture manned = tests::ReadPngPicture(FrameFile(folder, 85));
@@ -1051,9 +1058,9 @@ TEST_F(ProgramRunTest, ThePlayerMansTheMountedGunAndItsRangeLabelShows) {
 TEST_F(ProgramRunTest, ThePlayerTakesOverTheSentinelAndTapsItsAttacks) {
     const std::filesystem::path folder = sandbox.Temp() / "sentinel";
     EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run(WithPictures({"--level", "sample_sentinel", "--input", SAMPLE_SENTINEL_TAPS_INPUT,
-                                             "--frames", "600", "--virtual-time", "--screen", "160x240@1"},
-                                            {100, 270, 298, 590}, folder));
+    std::vector<std::string> arguments = tests::FindSampleRun("sentinel-taps").ProgramArguments();
+    arguments.insert(arguments.end(), {"--screen", "160x240@1"});
+    const ProgramRun run = Run(WithPictures(arguments, {100, 270, 298, 590}, folder));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string id = std::to_string(tools::kSampleSentinelId);
     const std::string attack = "[sentinel] " + id + " attacks (MC_Attack)";
@@ -1091,8 +1098,7 @@ TEST_F(ProgramRunTest, ThePlayerTakesOverTheSentinelAndTapsItsAttacks) {
 // in it, as the world around it moves past. A second run gives the same log and frames; a run with the physics
 // world on its worker thread prints the same lines.
 TEST_F(ProgramRunTest, TheShotDummyFallsAndThePlayerDrivesTheJeepAway) {
-    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_DRIVE_RAGDOLL_INPUT,
-                                                "--frames", "900",    "--virtual-time"};
+    const std::vector<std::string> arguments = tests::FindSampleRun("drive-ragdoll").ProgramArguments();
     const RecordedRun first = RecordRun(arguments, "first");
     size_t from = 0;
     const std::string restLine = "[physics] ragdoll " + std::to_string(tools::kSampleDummyId) + " at rest";
@@ -1205,9 +1211,8 @@ TEST_F(ProgramRunTest, TapsOnTheFireButtonShootTheDummyDown) {
 // exactly.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingOfTheFirstLifeRunning) {
     const std::filesystem::path picture = sandbox.Temp() / "mission-failed.png";
-    const std::vector<std::string> arguments = {
-        "--level", "sample",         "--input",   SAMPLE_DIE_AND_RESTART_INPUT, "--frames",
-        "700",     "--virtual-time", "--picture", picture.string() + "@430"};
+    std::vector<std::string> arguments = tests::FindSampleRun("die-and-restart").ProgramArguments();
+    arguments.insert(arguments.end(), {"--picture", picture.string() + "@430"});
     const RecordedRun played = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line :
@@ -1324,11 +1329,71 @@ TEST_F(ProgramRunTest, AWonCampaignLevelShowsItsScoreSheetAndItsNextButtonLoadsT
     EXPECT_GT(ShareOf(sheet, {200, 228, 300, 232}, panelFace), 0.9);
 }
 
+// The pause screen over the sample level: its options page leads to the controls page and the controls editor,
+// whose done button writes the controls layout, and back and resume return to the game. The pages place their rows
+// for the default screen, so the run keeps it, drawing none of its frames.
+TEST_F(ProgramRunTest, ThePauseScreensControlsEditorWritesTheLayoutAndTheGameResumes) {
+    StartFromAFreshSandbox();
+    std::vector<std::string> arguments = tests::FindSampleRun("pause-menu").ProgramArguments();
+    arguments.insert(arguments.end(), {"--skip-unseen-frames"});
+    const ProgramRun run = Run(arguments, RunScreen::kDefault);
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t from = run.output.find("[states] top 2\n");
+    ASSERT_NE(from, std::string::npos) << run.output;
+    // The pause screen, the controls editor over it, the pause screen again and the game.
+    for (const char* top : {"[states] top 3\n", "[states] top 18\n", "[states] top 3\n", "[states] top 2\n"}) {
+        const size_t at = run.output.find(top, from + 1);
+        ASSERT_NE(at, std::string::npos) << top << "\n" << run.output;
+        from = at;
+    }
+    EXPECT_TRUE(DocumentExists("a2.dat")) << "the editor's done button wrote the controls layout";
+}
+
+// The pause screen's mission page: opened on its objectives tab, whose label is lit, a tap on the messages tab
+// (landscape pixel 720, 82) lights that one's label instead.
+TEST_F(ProgramRunTest, ThePauseScreensMissionPageSwapsToItsMessagesTab) {
+    StartFromAFreshSandbox();
+    const std::filesystem::path folder = sandbox.Temp() / "mission";
+    std::vector<std::string> arguments = tests::FindSampleRun("pause-mission").ProgramArguments();
+    arguments.insert(arguments.end(), {"--skip-unseen-frames"});
+    const ProgramRun run = Run(WithPictures(arguments, {78, 89}, folder), RunScreen::kDefault);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[states] top 3\n"), std::string::npos) << run.output;
+    const tests::PngPicture objectives = tests::ReadPngPicture(FrameFile(folder, 78));
+    const tests::PngPicture messages = tests::ReadPngPicture(FrameFile(folder, 89));
+    ASSERT_EQ(objectives.width, 960);
+    ASSERT_EQ(messages.width, 960);
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const PictureRegion missionLabel{440, 72, 526, 98};
+    const PictureRegion messagesLabel{668, 72, 778, 98};
+    EXPECT_GT(ShareOf(objectives, missionLabel, white), 0.05);
+    EXPECT_EQ(ShareOf(objectives, messagesLabel, white), 0.0);
+    EXPECT_EQ(ShareOf(messages, missionLabel, white), 0.0);
+    EXPECT_GT(ShareOf(messages, messagesLabel, white), 0.05) << "the messages tab is chosen";
+}
+
+// A shot from the hip at the loose crate on the courtyard's crate behind the start knocks it off: the dark wood
+// that filled the view's centre before the shot shows the wall and the sky beyond once it has fallen.
+TEST_F(ProgramRunTest, AShotKnocksTheLooseCrateOff) {
+    StartFromAFreshSandbox();
+    const std::filesystem::path folder = sandbox.Temp() / "crate";
+    std::vector<std::string> arguments = tests::FindSampleRun("shoot-the-crate").ProgramArguments();
+    arguments.insert(arguments.end(), {"--screen", "320x480@1", "--skip-unseen-frames"});
+    const int last = tests::FindSampleRun("shoot-the-crate").Frames() - 1;
+    const ProgramRun run = Run(WithPictures(arguments, {261, last}, folder));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto wood = [](int r, int /*g*/, int b) { return r > b + 3 && r < 90; };
+    const PictureRegion crate{252, 128, 296, 170};
+    const tests::PngPicture before = tests::ReadPngPicture(FrameFile(folder, 261));
+    ASSERT_EQ(before.width, 480);
+    EXPECT_GE(ShareOf(before, crate, wood), 0.5) << "the crate before the shot";
+    EXPECT_LE(ShareOf(tests::ReadPngPicture(FrameFile(folder, last)), crate, wood), 0.05) << "and gone after it";
+}
+
 // The mission-failed screen's quit asks first; taken back, the screen offers both buttons again, and the quit
 // tapped once more and confirmed loads the menus.
 TEST_F(ProgramRunTest, AMissionFailedQuitTakenBackCanBeTappedAgainAndConfirmed) {
-    const RecordedRun run = RecordRun(
-        {"--level", "sample", "--input", SAMPLE_DIE_AND_QUIT_INPUT, "--frames", "700", "--virtual-time"}, "quit");
+    const RecordedRun run = RecordRun(tests::FindSampleRun("die-and-quit").ProgramArguments(), "quit");
     size_t from = run.log.find("[level] mission failed: restart from the checkpoint or quit");
     ASSERT_NE(from, std::string::npos) << run.log;
     // Mission failed, the confirmation, back, the confirmation again, the menus loading and the main menu.
@@ -1609,7 +1674,7 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 // frames).
 TEST_F(ProgramRunTest, ARunGoesFromTheLogoThroughTheMenuLoadingIntoTheMainMenu) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunOnSmallMenusTakingPictures(SAMPLE_OPEN_MAIN_MENU_INPUT, 140, {90, 139}, frames);
+    const ProgramRun run = RunOnSmallMenusTakingPictures("open-main-menu", {90, 139}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     size_t from = 0;
     for (const char* line : {"[states] top 1\n", "[states] top 42\n", "[states] top 44\n", "[states] top 60\n",
@@ -1646,9 +1711,7 @@ TEST_F(ProgramRunTest, ATapOnTheMainMenusNewGameButtonStartsTheSampleLevel) {
     ASSERT_TRUE(DocumentExists("a4.dat"));
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run(WithPictures({"--input", ForSmallMenus(SAMPLE_START_CAMPAIGN_INPUT).string(), "--frames",
-                                             "260", "--virtual-time"},
-                                            {150, 161}, frames),
+    const ProgramRun run = Run(WithPictures(ForSmallMenus(tests::FindSampleRun("start-campaign")), {150, 161}, frames),
                                RunScreen::kSmallMenus);
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t menu = run.output.find("[states] top 60\n");
@@ -1684,13 +1747,11 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     const std::filesystem::path frames = sandbox.Root() / "frames";
     const auto runTo = [&](const std::vector<int>& pictures) {
         StartFromAFreshSandbox();
-        return Run(WithPictures(
-                       {"--input", ForSmallMenus(SAMPLE_FRONT_END_INPUT).string(), "--frames", "800", "--virtual-time"},
-                       pictures, frames),
+        return Run(WithPictures(ForSmallMenus(tests::FindSampleRun("front-end")), pictures, frames),
                    RunScreen::kSmallMenus);
     };
     const auto frame = [&](int number) { return tests::ReadPngPicture(FrameFile(frames, number)); };
-    const ProgramRun first = runTo({28, 60, 90, 150, 240, 666});
+    const ProgramRun first = runTo({28, 60, 90, 150, 240, 400, 666});
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string mainInFront = "[menu] screen " + std::to_string(tools::kSampleMainMenuScreen) + " in front\n";
     const std::string optionsInFront = "[menu] screen " + std::to_string(tools::kSampleOptionsScreen) + " in front\n";
@@ -1711,6 +1772,15 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
     {
         SCOPED_TRACE("the screens on the way into the level");
         CheckTheScreensOnTheWayIntoTheLevel(frame);
+    }
+    {
+        // The level picture scripts/run writes: the player's view down the corridor while the dummy is shot, the
+        // courtyard's orange floor tiles low on the left and the dummy's red body in the middle.
+        const tests::PngPicture level = frame(400);
+        EXPECT_GE(ShareOf(level, {0, 195, 40, 205}, [](int r, int g, int b) { return r > 120 && r > g + 30 && g > b; }),
+                  0.9);
+        EXPECT_GE(ShareOf(level, {170, 120, 190, 150}, [](int r, int g, int b) { return r > 120 && g < 70 && b < 70; }),
+                  0.2);
     }
     {
         SCOPED_TRACE("the menus' backdrop around the main menu's card as it moves back");
@@ -1801,7 +1871,7 @@ TEST_F(ProgramRunTest, TheFrontEndIgnoresMissedEarlyAndUntimelyTaps) {
 // pulls the strip up while the finger holds it; released, it springs back to the middle.
 TEST_F(ProgramRunTest, TheMainMenusSlideStripSelectsATappedSlideAndSpringsBackAfterADrag) {
     const std::filesystem::path frames = sandbox.Temp() / "frames";
-    const ProgramRun run = RunOnSmallMenusTakingPictures(SAMPLE_SLIDE_STRIP_INPUT, 170, {119, 129, 135, 169}, frames);
+    const ProgramRun run = RunOnSmallMenusTakingPictures("slide-strip", {119, 129, 135, 169}, frames);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto gold = [](int r, int g, int b) { return r > 180 && g > 140 && b < 100; };
     const auto slide = [](int /*r*/, int /*g*/, int b) { return b > 80; };

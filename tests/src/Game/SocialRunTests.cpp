@@ -8,6 +8,7 @@
 // same files.
 
 #include "tests/src/Game/RunFramePixels.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandInProcess.h"
 #include "tests/support/TempSandbox.h"
@@ -99,7 +100,7 @@ class SocialRunTest : public ::testing::Test {
 protected:
     // The bundle's script on the shape: its taps moved to the shape's points.
     std::filesystem::path Script(const SScreenShape& shape) {
-        std::string text = ReadText(SAMPLE_SOCIAL_INPUT);
+        std::string text = ReadText(tests::FindSampleRun("social").Input());
         text = std::regex_replace(text, std::regex(" 94 240\n"), std::string(" ") + shape.socialButton + "\n");
         text = std::regex_replace(text, std::regex("view-tap 100 455\n"),
                                   std::string("view-tap ") + shape.inboxTap + "\n");
@@ -154,7 +155,8 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         // script's close at frame 8200 (the menus load a step a frame), and each menu frame costs tens of
         // milliseconds at these screens' pixels, against a fraction of one for the feature's.
         std::vector<std::string> arguments = {
-            "--sandbox", run.Root().string(), "--input", Script(shape).string(), "--frames", "8300", "--virtual-time"};
+            "--sandbox", run.Root().string(), "--input", Script(shape).string(), "--frames",
+            std::to_string(tests::FindSampleRun("social").Frames()), "--virtual-time"};
         arguments.insert(arguments.end(), shape.arguments.begin(), shape.arguments.end());
         const tests::ProgramRun program =
             tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / (std::string(shape.name) + ".log"));

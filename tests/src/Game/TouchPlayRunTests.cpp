@@ -5,6 +5,7 @@
 #include "Device/ScreenSize.h"
 #include "Game/GameFonts.h"
 #include "tests/src/Game/RunFramePixels.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
@@ -47,7 +48,9 @@ constexpr int kLayoutScale = kDefaultScreen.scale;
 // The touch-play run takes every frame: it plays on the same points at scale 1, a quarter of the pixels to draw
 // (the controls sheet, drawn for scale 2, is painted at half its size).
 constexpr SScreen kPlayScreen{480, 320, 1};
-constexpr int kRunFrames = 420;
+const int kRunFrames = tests::FindSampleRun("touch-play").Frames();
+// The table's touch-play script.
+std::string TouchPlayInput() { return tests::FindSampleRun("touch-play").Input(); }
 
 // A touch line of an input script ("FRAME touch-PHASE ID X Y"): X and Y are points of the portrait view.
 struct STouchLine {
@@ -174,7 +177,7 @@ protected:
 
     const tests::TempSandbox m_outputs;
     const std::filesystem::path m_frames = m_outputs.Temp() / "frames";
-    const std::string m_script = ReadText(SAMPLE_TOUCH_PLAY_INPUT);
+    const std::string m_script = ReadText(TouchPlayInput());
 };
 
 // The run: the floating stick comes to the thumb and walks the player up to the dummy, the iron-sight button
@@ -187,7 +190,7 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     const SScreen& screen = kPlayScreen;
     const std::vector<STouch> touches = TouchesOf(m_script, screen);
     ASSERT_EQ(m_script.find("control"), std::string::npos) << "touches only";
-    const std::string log = RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string(), "--screen", "320x480@1"});
+    const std::string log = RunLevel(TouchPlayInput(), {"--frame-output", m_frames.string(), "--screen", "320x480@1"});
     size_t from = 0;
     for (const char* line :
          {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
@@ -299,7 +302,7 @@ TEST_F(TouchPlayRunTest, TheSampleLevelIsPlayedByTouchAloneTheSameInEveryRun) {
     // The same frames again.
     const std::filesystem::path first = m_outputs.Temp() / "first";
     std::filesystem::rename(m_frames, first);
-    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--frame-output", m_frames.string(), "--screen", "320x480@1"});
+    RunLevel(TouchPlayInput(), {"--frame-output", m_frames.string(), "--screen", "320x480@1"});
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(first)) {
         const std::filesystem::path again = m_frames / entry.path().filename();
@@ -330,8 +333,8 @@ TEST_F(TouchPlayRunTest, TheLevelsMessageIsOneCentredLineOfTrueTypeText) {
     const std::filesystem::path shown = m_outputs.Temp() / "shown.png";
     const std::filesystem::path plain = m_outputs.Temp() / "plain.png";
     // Both runs end soon after the picture's frame.
-    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--picture", shown.string() + "@" + std::to_string(kFrame)}, {}, kFrame + 2);
-    RunLevel(SAMPLE_TOUCH_PLAY_INPUT, {"--picture", plain.string() + "@" + std::to_string(kFrame)},
+    RunLevel(TouchPlayInput(), {"--picture", shown.string() + "@" + std::to_string(kFrame)}, {}, kFrame + 2);
+    RunLevel(TouchPlayInput(), {"--picture", plain.string() + "@" + std::to_string(kFrame)},
              tools::WriteSampleLevel(tools::SampleLevelScript(false)), kFrame + 2);
     const tests::PngPicture with = tests::ReadPngPicture(shown);
     const tests::PngPicture without = tests::ReadPngPicture(plain);

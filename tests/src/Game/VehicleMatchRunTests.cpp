@@ -9,6 +9,7 @@
 
 #include "LanRunFixture.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/LanConfigWriter.h"
@@ -83,11 +84,12 @@ class VehicleMatchRunTest : public lanrun::LanRunFixture {};
 TEST_F(VehicleMatchRunTest, TheHostDrivesTheJeepAndTheClientFollowsItsStates) {
     const auto began = std::chrono::steady_clock::now();
     // The host plays on until the client has ended.
-    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_COOP_JEEP_HOST_INPUT, 3000),
+    const tests::SampleRun& match = tests::FindSampleRun("coop-jeep");
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, match.Input(), match.Frames()),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
     const tests::ProgramRun joined = tests::RunProgram(
-        VESK3_PROGRAM, Arguments(client, SAMPLE_COOP_JEEP_JOIN_INPUT, 1800), client.Temp() / "client.log");
+        VESK3_PROGRAM, Arguments(client, match.JoinInput(), match.JoinFrames()), client.Temp() / "client.log");
     const tests::ProgramRun hosted = hosting.Stop();
     const auto wallMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();

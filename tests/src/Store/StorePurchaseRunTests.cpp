@@ -8,6 +8,7 @@
 
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
@@ -173,8 +174,9 @@ protected:
     }
     // The pause screen's store page buys the first row, then the second; with a picture path, the store page
     // is pictured before the first tap on it.
-    tests::ProgramRun Buy(const std::string& name, int frames = 460, const std::string& picture = "") {
-        std::vector<std::string> arguments = Arguments(SAMPLE_PAUSE_STORE_INPUT, frames);
+    tests::ProgramRun Buy(const std::string& name, int frames = tests::FindSampleRun("pause-store").Frames(),
+                          const std::string& picture = "") {
+        std::vector<std::string> arguments = Arguments(tests::FindSampleRun("pause-store").Input(), frames);
         if (!picture.empty()) {
             arguments.insert(arguments.end(), {"--picture", (active->Temp() / picture).string() + "@86"});
         }
@@ -316,7 +318,7 @@ TEST_F(StorePurchaseRunTest, APurchaseCutByAKillIsCreditedOnceAfterTheRestart) {
     standIns->Server().HoldAnswers("transaction");
     vesk::testing::EcommerceStandIn& server = standIns->Server();
     const tests::ProgramRun killed = tests::RunProgramUntilOutput(
-        VESK3_PROGRAM, Arguments(SAMPLE_PAUSE_STORE_INPUT, 4000), sandbox.Temp() / "killed.log",
+        VESK3_PROGRAM, Arguments(tests::FindSampleRun("pause-store").Input(), 4000), sandbox.Temp() / "killed.log",
         "[store] buying 1 x credits.100", SIGKILL, [&] { return server.HeldCount() == 1; });
     ASSERT_GE(killed.signalToExitMs, 0) << killed.output;
     EXPECT_EQ(killed.output.find("[store] delivered credits"), std::string::npos);

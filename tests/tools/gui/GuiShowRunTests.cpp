@@ -6,6 +6,7 @@
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Recording2DDriver.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
 #include "vantor/gui/CGUIEnvironment.h"
@@ -88,7 +89,8 @@ protected:
     // guishow on the sample layout for the whole run, its frames in the folder.
     tests::ProgramRun Run(const std::string& name, const std::filesystem::path& input) {
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--layout",
-                                              GuiSampleLayout::kFileName, "--frames", std::to_string(kFrames),
+                                              GuiSampleLayout::kFileName, "--frames",
+                                              std::to_string(tests::FindSampleRun("gui-sample").Frames()),
                                               "--virtual-time", "--frame-output", Frames(name).string()};
         if (!input.empty()) {
             arguments.insert(arguments.end(), {"--input", input.string()});
@@ -120,7 +122,7 @@ protected:
 };
 
 TEST_F(GuiShowRunTest, TheSampleScriptClicksDragsTypesAndPressesAsTheFramesShow) {
-    const tests::ProgramRun run = Run("played", GUI_SAMPLE_INPUT);
+    const tests::ProgramRun run = Run("played", tests::FindSampleRun("gui-sample").Input());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = GuiLines(run.output);
     ASSERT_FALSE(lines.empty()) << run.output;
@@ -130,7 +132,7 @@ TEST_F(GuiShowRunTest, TheSampleScriptClicksDragsTypesAndPressesAsTheFramesShow)
     // The drag's start and end, from the script; the value the bar's formula gives for the end.
     std::vector<platform::app::InputStep> steps;
     std::string error;
-    ASSERT_TRUE(platform::app::LoadInputScript(GUI_SAMPLE_INPUT, steps, error)) << error;
+    ASSERT_TRUE(platform::app::LoadInputScript(tests::FindSampleRun("gui-sample").Input(), steps, error)) << error;
     double dragStart = 0;
     double dragEnd = 0;
     for (const platform::app::InputStep& step : steps) {
@@ -181,7 +183,7 @@ TEST_F(GuiShowRunTest, TheSampleScriptClicksDragsTypesAndPressesAsTheFramesShow)
     EXPECT_GE(text.getWidth(), measured - 3);
 
     // A second run writes the same log and the same frames.
-    const tests::ProgramRun again = Run("again", GUI_SAMPLE_INPUT);
+    const tests::ProgramRun again = Run("again", tests::FindSampleRun("gui-sample").Input());
     EXPECT_EQ(GuiLines(again.output), lines);
     for (const int frame : {kBeforeInput, kAfterTap, kAfterDrag, kLast}) {
         EXPECT_EQ(Frame("again", frame).rgba, Frame("played", frame).rgba) << frame;
@@ -191,7 +193,7 @@ TEST_F(GuiShowRunTest, TheSampleScriptClicksDragsTypesAndPressesAsTheFramesShow)
 TEST_F(GuiShowRunTest, TouchesAwayFromTheWidgetsChangeNothingAndACutLayoutIsRefused) {
     // The sample script with every touch 300 pixels further right, past every widget.
     std::string moved;
-    std::istringstream script(ReadText(GUI_SAMPLE_INPUT));
+    std::istringstream script(ReadText(tests::FindSampleRun("gui-sample").Input()));
     for (std::string line; std::getline(script, line);) {
         int frame = 0;
         char phase[32] = {};
