@@ -133,6 +133,22 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
                                                hostPicture.string() + "@" + std::to_string(kHostPictureFrame)),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
+    // The repeat (below): a second match from fresh sandboxes on another port, played beside the first, as two
+    // households on one network would. Its programs keep their own clocks, so it tells the same story.
+    tests::TempSandbox secondHost;
+    tests::TempSandbox secondClient;
+    const uint16_t secondPort = tests::FreeUdpPort();
+    for (tests::TempSandbox* sandbox : {&secondHost, &secondClient}) {
+        ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
+        sandbox->Write("Vesk3.app/lan.cfg",
+                       tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
+    }
+    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, kHostFrames),
+                                           secondHost.Temp() / "host.log");
+    ASSERT_TRUE(secondHosting.WaitForOutput("[mp] session host")) << secondHosting.Finish().output;
+    tests::BackgroundProgram secondJoining(VESK3_PROGRAM,
+                                           Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, kClientFrames),
+                                           secondClient.Temp() / "client.log");
     const tests::ProgramRun joined =
         tests::RunProgram(VESK3_PROGRAM,
                           Arguments(client, match.JoinInput(), kClientFrames,
@@ -309,8 +325,8 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     const SMagentaCount none = CountMagenta(alone);
     EXPECT_EQ(none.inside + none.outside, 0);
 
-    // Repeat: a second match from fresh sandboxes on another port tells each program's story again, line for line,
-    // once ports and session times are removed (frames are already gone), with the same winner.
+    // Repeat: the second match, from fresh sandboxes on another port, tells each program's story again, line for
+    // line, once ports and session times are removed (frames are already gone), with the same winner.
     const auto untimed = [](const std::vector<std::string>& lines) {
         std::vector<std::string> plain;
         const std::regex numbers(R"((port |:|match start )\d+)");
@@ -319,20 +335,7 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         }
         return plain;
     };
-    tests::TempSandbox secondHost;
-    tests::TempSandbox secondClient;
-    const uint16_t secondPort = tests::FreeUdpPort();
-    for (tests::TempSandbox* sandbox : {&secondHost, &secondClient}) {
-        ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
-        sandbox->Write("Vesk3.app/lan.cfg",
-                       tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
-    }
-    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, kHostFrames),
-                                           secondHost.Temp() / "host.log");
-    ASSERT_TRUE(secondHosting.WaitForOutput("[mp] session host")) << secondHosting.Finish().output;
-    const tests::ProgramRun secondJoined =
-        tests::RunProgram(VESK3_PROGRAM, Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, kClientFrames),
-                          secondClient.Temp() / "client.log");
+    const tests::ProgramRun secondJoined = secondJoining.Finish();
     const tests::ProgramRun secondHosted = secondHosting.Finish();
     ASSERT_EQ(secondHosted.status, 0) << secondHosted.output;
     ASSERT_EQ(secondJoined.status, 0) << secondJoined.output;
