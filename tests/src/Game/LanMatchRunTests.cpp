@@ -143,11 +143,11 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         sandbox->Write("Vesk3.app/lan.cfg",
                        tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
     }
-    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, SAMPLE_LAN_HOST_INPUT, kHostFrames),
+    tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, match.Input(), kHostFrames),
                                            secondHost.Temp() / "host.log");
     ASSERT_TRUE(secondHosting.WaitForOutput("[mp] session host")) << secondHosting.Finish().output;
     tests::BackgroundProgram secondJoining(VESK3_PROGRAM,
-                                           Arguments(secondClient, SAMPLE_LAN_JOIN_INPUT, kClientFrames),
+                                           Arguments(secondClient, match.JoinInput(), kClientFrames),
                                            secondClient.Temp() / "client.log");
     const tests::ProgramRun joined =
         tests::RunProgram(VESK3_PROGRAM,
