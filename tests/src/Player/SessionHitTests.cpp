@@ -5,10 +5,12 @@
 
 #include "Events/GameEvents.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MessageWords.h"
 #include "Objects/ComponentTypeId.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Player/CHealthComponent.h"
 
@@ -164,6 +166,36 @@ TEST_F(SessionHitTest, AnExplosionHurtsOnceOnTheHostByTheModesTeamRules) {
         target.SendEvent(Explosion());
         EXPECT_NEAR(target.GetHealth(), 100.0f - c.damage, 1e-3f);
     }
+    // 5 from the body's surface, with reach 10: half the damage; a mech measures from its body's radius (0.5)
+    // further in, 0.55 of it (the mech comes last: its behaviour stays on the pooled dummy).
+    for (const bool mech : {false, true}) {
+        SCOPED_TRACE(mech ? "a mech" : "a player");
+        CGameObject& target = Start({0, false, false, true});
+        if (mech) {
+            target.AddComponent(new CRemoteMechComponent(&target));
+        }
+        EvGrenadeExplode far = Explosion();
+        Put(far.centre, {5.5f, 0, 1});
+        target.SendEvent(far);
+        EXPECT_NEAR(target.GetHealth(), 100.0f - (mech ? 22.0f : 20.0f), 1e-3f);
+    }
+}
+
+// A vehicle's seated driver model stands for its driver: the host gives the driver the explosion's damage.
+TEST_F(SessionHitTest, AnExplosionOnADriversSeatedModelHurtsTheDriver) {
+    CGameObject& model = Start({0, false, false, true});
+    session->GetPlayer(kVictimPlayer).gameObject = nullptr;
+    CGameObject& jeep = MakeObject();
+    auto* car = new CVehicleCarComponent(&jeep);
+    jeep.AddComponent(car);
+    session->AddVehicle(&jeep);
+    CHealthComponent& driver = MakeHealthy(HealthData());
+    car->SetDriverModel(&model);
+    car->SetDriver(driver.GetOwner());
+    model.SendEvent(Explosion());
+    EXPECT_NEAR(driver.GetHealth(), 60.0f, 1e-3f);
+    EXPECT_EQ(model.GetHealth(), 100.0f);
+    car->SetDriver(nullptr);
 }
 
 // A flash (kind 1) fades the victim's screen on its device (53: player, milliseconds) and also hurts; player values
