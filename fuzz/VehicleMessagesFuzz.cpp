@@ -72,7 +72,7 @@ int FuzzVehicleMessages(const uint8_t* data, std::size_t size) {
         session.HandleImpactVelocityMessage(message.data(), message.size());
         break;
     default:
-        session.HandleRunOverDamageMessage(message.data(), message.size());
+        session.HandleRunOverDamageMessage(message.data(), message.size(), 0);
         break;
     }
     const SVehicleNetState& net = car->GetNetState();

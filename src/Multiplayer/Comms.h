@@ -212,6 +212,8 @@ public:
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }
     int32_t GetConnectionType() const { return m_connectionType; }
+    // A transport that runs without starting its sockets (a test's link) takes the kind of session it stands for.
+    void SetConnectionType(int32_t type) { m_connectionType = type; }
     int32_t GetSocket() const { return m_socket; }
     // The bound port (the host's service), 0 without a socket.
     uint16_t GetBoundPort() const;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Multiplayer/AnnouncerQueue.h"
+#include "Multiplayer/ClaimRefusalLog.h"
 #include "Multiplayer/ConnectivityWatch.h"
 #include "Multiplayer/DeathScore.h"
 #include "Multiplayer/GamePlayerDescription.h"
+#include "Multiplayer/HitRateWindow.h"
 #include "Multiplayer/MatchClock.h"
 #include "Multiplayer/MatchHudData.h"
 #include "Multiplayer/MatchScreenData.h"
@@ -578,9 +580,10 @@ public:
     void CrushPlayer(CGameObject* touched, const CGameObject* mech);
     // The crush of a player by a mech of the attacker (-1: the local player) (GameMpManagerCrush.cpp): nothing
     // between team mates; a client sends message 146 {victim, own id}, the host deals kCrushDamage. The host's
-    // receipt of 146 applies it alike; an attacker outside the table is logged and nothing happens.
+    // receipt of 146 applies it alike when the sender names itself and IsPlausibleCrushClaim holds; an attacker
+    // outside the table is logged and nothing happens.
     void MP_ApplyCrush(CGameObject* victim, const CGameObject* crusher, int32_t attackerId);
-    bool HandleCrushMessage(const uint8_t* message, size_t size);
+    bool HandleCrushMessage(const uint8_t* message, size_t size, int32_t device);
     // The match's mech that the participant controls, with its index; null and -1 for none.
     CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
@@ -889,13 +892,14 @@ public:
     // A player knocked by a jeep: message 154 {player id, the body's velocity as three floats} to the others; a
     // client's run-over damage to the host: message 155 {driver's id, victim's id, damage float}. Received, a
     // velocity not finite or faster than 100 units/s, a damage not finite, negative or above the victim's maximum
-    // health, or an id naming no participant's object is refused (logged, false).
+    // health, or an id naming no participant's object is refused (logged, false), and so is a claim the sender's
+    // player could not have made (IsPlausibleRunOverClaim).
     static constexpr uint8_t kMessageImpactVelocity = 154;
     static constexpr uint8_t kMessageRunOverDamage = 155;
     void SendVehicleImpactPush(int32_t playerId, const vantor::core::vector3df& velocity);
     void SendVehicleImpactDamage(int32_t attackerId, int32_t victimId, float damage);
     bool HandleImpactVelocityMessage(const uint8_t* message, size_t size);
-    bool HandleRunOverDamageMessage(const uint8_t* message, size_t size);
+    bool HandleRunOverDamageMessage(const uint8_t* message, size_t size, int32_t device);
 
     bool IsGameMode0() const { return m_gameMode == 0; }
     bool IsGameMode1() const { return m_gameMode == 1; }
@@ -1237,7 +1241,7 @@ public:
     // Message 44 {player}: the player is down (downed flag, hurt flash, the local player's controls held).
     static constexpr uint8_t kMessagePlayerDowned = 44;
     void MP_SendPlayerDowned(int32_t playerIndex);
-    bool HandlePlayerDownedMessage(const uint8_t* message, size_t size);
+    bool HandlePlayerDownedMessage(const uint8_t* message, size_t size, int32_t device);
     void MarkPlayerDowned(int32_t playerIndex);
 
     // Respawns (GameMpManagerRespawns.cpp): a client asks with 32 {player}; the host picks the spawn point and
@@ -1359,8 +1363,32 @@ public:
     void MP_SendPlayerHitMessage(const CGameObject* target, const TDamageInfo& damage, int32_t bodyPart,
                                  int32_t weaponId);
     // Receipt of message 109 on the host from the device's player. Ignored (false) when cut short, when the
-    // target is unknown or dead, or in the last-standing mode when it spawned less than kSpawnHitGraceMs ago.
+    // target is unknown or dead, when IsPlausibleHitClaim refuses it, or in the last-standing mode when the
+    // target spawned less than kSpawnHitGraceMs ago.
     bool HandlePlayerHitMessage(const uint8_t* message, size_t size, int32_t device);
+    // The host's checks of a client's claims (GameMpManagerClaims.cpp), each false (with the refusal logged)
+    // unless the sender's player is in the match and alive and could have done it:
+    // - a hit (109): a local session, the target the host's player or a mech, a weapon the sender holds, the
+    //   target within its range, no more than its damage on the target's most sensitive body, and no more hits
+    //   within a second than its fire rate allows;
+    // - a crush (146): the sender pilots a mech within reach of the victim;
+    // - a run-over (155): the sender drives a vehicle that touches the victim, no more than a vehicle at its
+    //   speed limit deals;
+    // - a knock-down (44): of the sender's own player.
+    bool IsPlausibleHitClaim(int32_t sender, const CGameObject& target, int32_t weaponId, float amount);
+    bool IsPlausibleCrushClaim(int32_t sender, const CGameObject& victim);
+    bool IsPlausibleRunOverClaim(int32_t sender, const CGameObject& victim, float damage);
+    bool IsPlausibleDownedClaim(int32_t sender, int32_t downed);
+    // Players and vehicles move while a claim travels: kLatencyToleranceMs at the fastest mover's 20 units a
+    // second, on both sides.
+    static constexpr float kClaimReachSlack =
+        2.0f * 20.0f * static_cast<float>(HitRateWindow::kLatencyToleranceMs) / 1000.0f;
+    // Amounts travel as truncated bytes or floats computed on another device.
+    static constexpr float kClaimAmountRounding = 1.0f;
+    // Logs the refusal of a client's message (at most once a second per sender and type); always false.
+    bool RefuseClaim(int32_t sender, uint8_t type, const char* reason) const;
+    // The player of the sending device, as its record carries it; -1 for a device without one.
+    int32_t PlayerOfDevice(int32_t device) const;
     // Hits on networked NPCs (GameMpManagerNpcHits.cpp): the shooting device decides them and reports them with
     // message 108 {NPC id, amount (saturated at 255), hit location}; a client's own copy takes a token amount.
     // The host applies a received one, passes it to the players of the other devices and decides the death.
@@ -2052,6 +2080,11 @@ private:
 
     // The numbers already logged as received without a handler: each is logged once.
     std::bitset<kMessageTypeCount> m_unhandledLogged;
+    // The refused claims' log lines, and the hits each sender claimed over the last second.
+    mutable ClaimRefusalLog m_claimRefusals;
+    std::array<HitRateWindow, kParticipantSlots> m_claimedHits{};
+    // The sender's player object when it is in the match and alive; null (refused) otherwise.
+    const CGameObject* LivingClaimant(int32_t sender, uint8_t type);
     // The time stamp of the last message 83 of this dispatch pass; -1 until one arrives.
     int32_t m_currentPositionTime = -1;
     // The positions' send timers (0 until first used), when each sender's position last went to each receiver,

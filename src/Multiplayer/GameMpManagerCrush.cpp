@@ -1,5 +1,5 @@
 // A player crushed under a mech: the host deals the crush itself; a client reports it with message 146
-// {victim, attacker}, which the host applies as its own.
+// {victim, attacker}, which the host applies as its own once it finds the sender's mech at the victim.
 #include "Multiplayer/GameMpManager.h"
 
 #include "Objects/CGameObject.h"
@@ -42,16 +42,23 @@ void GameMpManager::MP_ApplyCrush(CGameObject* victim, const CGameObject* /*crus
     victim->ApplyDamage(&damage, false, false);
 }
 
-bool GameMpManager::HandleCrushMessage(const uint8_t* message, size_t size) {
+bool GameMpManager::HandleCrushMessage(const uint8_t* message, size_t size, int32_t device) {
     if (message == nullptr || size < kCrushMessageSize || message[0] != kMessageCrush || !IsServer()) {
         vantor::os::Printer::log("MP_ReceiveCrush: message refused, cut short, of another type or not on the host\n",
                                  vantor::ELL_WARNING);
         return false;
     }
+    const int32_t sender = PlayerOfDevice(device);
+    if (message[2] != sender) {
+        return RefuseClaim(sender, kMessageCrush, "names another attacker than the sender's player");
+    }
     const MpPlayer* victim = FindPlayer(message[1]);
     if (victim == nullptr || victim->gameObject == nullptr) {
         return false;
     }
-    MP_ApplyCrush(victim->gameObject, nullptr, message[2]);
+    if (!IsPlausibleCrushClaim(sender, *victim->gameObject)) {
+        return false;
+    }
+    MP_ApplyCrush(victim->gameObject, nullptr, sender);
     return true;
 }

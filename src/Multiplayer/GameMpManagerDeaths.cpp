@@ -424,8 +424,12 @@ void GameMpManager::MP_SendPlayerDowned(int32_t playerIndex) {
     MarkPlayerDowned(playerIndex);
 }
 
-bool GameMpManager::HandlePlayerDownedMessage(const uint8_t* message, size_t size) {
+bool GameMpManager::HandlePlayerDownedMessage(const uint8_t* message, size_t size, int32_t device) {
     if (message == nullptr || size < 2) {
+        return false;
+    }
+    // A client downs its own player only; the host takes no other's word for anybody else.
+    if (IsServer() && !IsPlausibleDownedClaim(PlayerOfDevice(device), message[1])) {
         return false;
     }
     MarkPlayerDowned(message[1]);

@@ -2,6 +2,8 @@
 // order it arrived; and the frame's broadcast packet leaves through the transport.
 #include "Multiplayer/GameMpManager.h"
 
+#include "GameThread/GameTime.h"
+
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/MessageIndex.h"
 #include "Multiplayer/MessageSizeTable.h"
@@ -114,9 +116,12 @@ bool GameMpManager::IsActorTheSender(const message_index::SEntry& entry, uint8_t
     if (actor >= 0 && actor == senderPlayer) {
         return true;
     }
-    vantor::os::Printer::logf(vantor::ELL_WARNING,
-                              "HandleincomingMessages: message %d (%s) names player %d, not the sender's %d: refused\n",
-                              type, entry.name, actor, senderPlayer);
+    // A forging client may repeat the message every frame: one line a second per sender and type.
+    if (m_claimRefusals.ShouldLog(senderPlayer, type, GetTimeMs())) {
+        vantor::os::Printer::logf(
+            vantor::ELL_WARNING, "HandleincomingMessages: message %d (%s) names player %d, not the sender's %d: refused\n",
+            type, entry.name, actor, senderPlayer);
+    }
     return false;
 }
 
@@ -280,7 +285,7 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageImpactVelocity:
         return HandleImpactVelocityMessage(message, size);
     case kMessageRunOverDamage:
-        return HandleRunOverDamageMessage(message, size);
+        return HandleRunOverDamageMessage(message, size, device);
     case kMessageNpcTarget:
     case kMessageNpcState:
     case kMessageNpcNoOp:
@@ -306,7 +311,7 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageLockOn:
         return HandleLockOnMessage(message, size);
     case kMessageCrush:
-        return HandleCrushMessage(message, size);
+        return HandleCrushMessage(message, size, device);
     case kMessageNpcHit:
         return HandleNpcHitMessage(message, size, device);
     case kMessageSelfDamage:
@@ -364,7 +369,7 @@ bool GameMpManager::DispatchGameMessage(uint8_t type, const uint8_t* message, si
     case kMessageRemoveMines:
         return HandleRemoveMinesMessage(message, size);
     case kMessagePlayerDowned:
-        return HandlePlayerDownedMessage(message, size);
+        return HandlePlayerDownedMessage(message, size, device);
     case kMessageRespawn:
         return HandleRespawnMessage(message, size);
     case kMessageRequestRespawn:

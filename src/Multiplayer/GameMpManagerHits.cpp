@@ -1,5 +1,5 @@
 // Bullet hits in a session: the host decides every hit on a player; a client reports its own bullet on the host's
-// player over a local connection (message 109), which the host then applies as its own hit.
+// player over a local connection (message 109), which the host applies as its own hit once it finds it plausible.
 #include "GameThread/GameTime.h"
 #include "Multiplayer/GameMpManager.h"
 
@@ -121,10 +121,14 @@ bool GameMpManager::HandlePlayerHitMessage(const uint8_t* message, size_t size, 
             vantor::ELL_WARNING);
         return false;
     }
-    const int32_t record = GetPlayerIndexForDevice(device);
-    const MpPlayer* attacker = record >= 0 ? FindPlayer(GetPlayerRecord(record).playerId) : nullptr;
+    const int32_t sender = PlayerOfDevice(device);
+    const MpPlayer* attacker = sender >= 0 ? FindPlayer(sender) : nullptr;
     CGameObject* target = GetObjectForNetworkId(message[1]);
     if (target == nullptr || target->IsDead()) {
+        return false;
+    }
+    const auto weaponId = static_cast<int32_t>(message_words::GetWord(message + 8));
+    if (!IsPlausibleHitClaim(sender, *target, weaponId, message[2])) {
         return false;
     }
     const int32_t targetPlayer = GetPlayerIndexForObject(target);
@@ -140,7 +144,7 @@ bool GameMpManager::HandlePlayerHitMessage(const uint8_t* message, size_t size, 
     damage.kind = message[3] >> 4;
     damage.shotDirection = DecodeDirectionSector(message[3] & 0xF);
     damage.hit.bodyIndex = static_cast<int32_t>(message_words::GetWord(message + 4));
-    damage.weaponId = static_cast<int32_t>(message_words::GetWord(message + 8));
+    damage.weaponId = weaponId;
     damage.source = attacker != nullptr ? attacker->gameObject : nullptr;
     damage.hit.object = target;
     MP_ServerApplyHit(target, damage);

@@ -266,7 +266,7 @@ bool GameMpManager::HandleImpactVelocityMessage(const uint8_t* message, size_t s
     return impact->ApplyKnockBack(velocity);
 }
 
-bool GameMpManager::HandleRunOverDamageMessage(const uint8_t* message, size_t size) {
+bool GameMpManager::HandleRunOverDamageMessage(const uint8_t* message, size_t size, int32_t device) {
     if (message == nullptr || size < 7) {
         return RefusedVehicleMessage(message, "cut short");
     }
@@ -281,6 +281,13 @@ bool GameMpManager::HandleRunOverDamageMessage(const uint8_t* message, size_t si
     const float damage = message_words::GetFloat(message + 3);
     if (!std::isfinite(damage) || damage < 0.0f || damage > victim->gameObject->GetMaxHealth()) {
         return RefusedVehicleMessage(message, "damage out of range");
+    }
+    const int32_t sender = PlayerOfDevice(device);
+    if (message[1] != sender) {
+        return RefuseClaim(sender, kMessageRunOverDamage, "names another driver than the sender's player");
+    }
+    if (!IsPlausibleRunOverClaim(sender, *victim->gameObject, damage)) {
+        return false;
     }
     TDamageInfo info;
     info.amount = damage;

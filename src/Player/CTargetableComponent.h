@@ -17,6 +17,7 @@
 
 class CAIController;
 class CComponentTargetable;
+class GameMpManager;
 class CPhysicsCollisionBody;
 class CPhysicsRagdollComponent;
 struct SRagdollQuery;
@@ -167,6 +168,16 @@ private:
     bool OnBulletHit(const struct EvBulletHitObject& bullet);
     void OnGrenadeTravel(const struct EvGrenadeTravel& travel);
     bool OnExplosion(const struct EvGrenadeExplode& explosion);
+    // The session's side of hits (CTargetableComponentSession.cpp). The host's team rules make a shooter's bullet
+    // friendly: in a team mode or co-op (7) with friendly fire off, a shot between participants of one team (any
+    // two in co-op); with friendly fire on in the last-standing mode (2), between team mates.
+    bool IsFriendlyOnSessionHost(GameMpManager& session, const CGameObject* shooter) const;
+    // A friendly bullet in co-op shows where it hit and does no harm.
+    void ShowHarmlessHit(const SCapsule& shot, int32_t damageKind);
+    // Explosions in a session: the host alone applies them, by its team rules, fades and player values sent to
+    // the participant's device, vehicles and mechs measured from their bodies' surface, and a hit on a vehicle's
+    // seated model given to the rider.
+    bool OnSessionExplosion(const struct EvGrenadeExplode& explosion, GameMpManager& session);
     // Starts the damage effect once health is at or below the data's percentage, unless one runs.
     void CheckDamageEffect();
     const CComponentTargetable* GetTargetableData() const;

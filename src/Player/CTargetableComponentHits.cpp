@@ -8,6 +8,7 @@
 #include "Level/CZone.h"
 #include "Math/GeometryHelpers.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/MpPlayer.h"
 #include "Objects/CDamageComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGrenadeComponent.h"
@@ -35,7 +36,7 @@ constexpr int32_t kHitShortMarkerMs = 75;
 constexpr int kHitMessageTeammate = 19;
 // The hit effect type of a single-player explosion's damage record.
 constexpr int32_t kHitExplosionEffect = 4;
-// Explosion kinds of event 41.
+// The explosion kind of event 41 that fades the player's screen.
 constexpr uint8_t kHitExplosionFade = 1;
 // A chain of parent links longer than this is taken as a loop.
 constexpr int kHitMaxAncestors = 64;
@@ -126,7 +127,12 @@ bool CTargetableComponent::OnBulletHit(const EvBulletHitObject& bullet) {
     if (!IsInActiveZone(shooter)) {
         return true;
     }
-    if (IsSelfOrAncestorOf(m_owner, shooter)) {
+    const bool friendly = IsSelfOrAncestorOf(m_owner, shooter) ||
+                          (session != nullptr && IsFriendlyOnSessionHost(*session, shooter));
+    if (friendly) {
+        if (session != nullptr && session->IsGameMode7()) {
+            ShowHarmlessHit(shot, bullet.damageKind);
+        }
         return true;
     }
     CLevel* level = GetLevel();
@@ -138,8 +144,12 @@ bool CTargetableComponent::OnBulletHit(const EvBulletHitObject& bullet) {
     if (!HitTest(shot, hit, session == nullptr ? 1 : 0)) {
         return true;
     }
-    if (m_owner != player && session == nullptr && bullet.damageKind != TDamageInfo::kKindParalysing) {
-        StartHitEffect(hit.point);
+    if (m_owner != player && bullet.damageKind != TDamageInfo::kKindParalysing) {
+        // In a session the host shows the hit (unless the victim's hurt flash repeats); a client's copy does not.
+        const MpPlayer* victim = session != nullptr ? session->GetMpPlayerForObject(m_owner) : nullptr;
+        if (session == nullptr || (session->IsServer() && (victim == nullptr || !victim->flashing))) {
+            StartHitEffect(hit.point);
+        }
     }
     TDamageInfo damage;
     damage.amount = bullet.damage * hit.zoneFactor;
@@ -226,6 +236,9 @@ void CTargetableComponent::OnGrenadeTravel(const EvGrenadeTravel& travel) {
 }
 
 bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        return OnSessionExplosion(explosion, *session);
+    }
     CGameObject* shooter = FindHitObject(explosion.source);
     if (shooter != nullptr && shooter->IsSameTeam(*m_owner)) {
         shooter->SendMessage(kHitMessageTeammate, m_owner);
@@ -249,12 +262,9 @@ bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
         return true;
     }
     const float falloff = static_cast<float>(1.0 - std::sqrt(static_cast<double>(nearest.distanceSq)) / reach);
-    GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (explosion.flag == kHitExplosionFade) {
         m_owner->StartFadeIfPlayer(static_cast<int>(explosion.shortValue * falloff * nearest.damageFactor));
-        if (session == nullptr) {
-            return true;
-        }
+        return true;
     }
     TDamageInfo damage;
     damage.amount = explosion.damage * falloff;
@@ -263,16 +273,12 @@ bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
     }
     damage.weaponId = explosion.reportId;
     damage.source = shooter;
-    if (session == nullptr) {
-        damage.kind = explosion.value;
-        damage.hitEffectType = kHitExplosionEffect;
-        damage.hitPoint = point;
-        damage.shotDirection = HitVector(explosion.direction);
-    } else {
-        damage.hit.bodyIndex = nearest.word;
-    }
+    damage.kind = explosion.value;
+    damage.hitEffectType = kHitExplosionEffect;
+    damage.hitPoint = point;
+    damage.shotDirection = HitVector(explosion.direction);
     m_owner->ApplyDamage(&damage, false, false);
-    if (session == nullptr && shooter != nullptr && shooter == player) {
+    if (shooter != nullptr && shooter == player) {
         CGameObject* exploding = FindHitObject(explosion.exploding);
         if (GlobalEventManager* global = GlobalEventManager::Get()) {
             EvExplosionHitTarget hitTarget;

@@ -479,12 +479,20 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
 
 // The host program against a peer that is no program: a session of the test that joins the host's game over real
 // sockets, then sends a weapon switch (34) naming the host's player, a run-over damage (155) of -1, a start-loading
-// message (16) cut short and a datagram larger than the receive buffer (10241 bytes). The host refuses each with
-// one line, nobody is hurt, and it plays on to a clean end.
+// message (16) cut short, a crush (146), two hits of 255 (109) and a run-over (155) while its player is in no match,
+// a knock-down of the host's player (44) and a datagram larger than the receive buffer (10241 bytes). The host
+// refuses each with one line (the second hit within the second takes none), nobody is hurt or downed, and it plays
+// on to a clean end.
 // The host's line for each of the forging peer's messages, in the order they are sent.
-constexpr const char* kRefusals[] = {"message 34 (weapon switch) names player 0, not the sender's 1: refused",
-                                     "[vehicle] message 155 refused: damage out of range",
-                                     "Received incomplete message, type: 16", "Comms: datagram of 10241 bytes dropped"};
+constexpr const char* kRefusals[] = {
+    "message 34 (weapon switch) names player 0, not the sender's 1: refused",
+    "[vehicle] message 155 refused: damage out of range",
+    "Received incomplete message, type: 16",
+    "[claim] message 146 (crush) from player 1 refused: the sender has no player in the match",
+    "[claim] message 109 (player hit) from player 1 refused: the sender has no player in the match",
+    "[claim] message 155 (vehicle impact damage) from player 1 refused: the sender has no player in the match",
+    "[claim] message 44 (player downed) from player 1 refused: names another player than the sender's",
+    "Comms: datagram of 10241 bytes dropped"};
 
 TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn) {
     tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 1100),
@@ -533,6 +541,19 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
         send(34, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteInt(5101); }, 6);
         send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(-1.0f); }, 7);
         send(16, [](UDPPacket& packet) { packet.WriteByte(1); }, 2);
+        // Claims of damage and a knock-down from a peer whose player is in no match yet, the hit twice (one line).
+        send(146, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteByte(1); }, 3);
+        for (int hit = 0; hit < 2; ++hit) {
+            send(109, [](UDPPacket& packet) {
+                packet.WriteByte(0);
+                packet.WriteByte(255);
+                packet.WriteByte(2 << 4);
+                packet.WriteInt(0);
+                packet.WriteInt(5101);
+            }, 12);
+        }
+        send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(10.0f); }, 7);
+        send(44, [](UDPPacket& packet) { packet.WriteByte(0); }, 2);
         const int oversize = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;

@@ -141,24 +141,40 @@ TEST_F(CVehicleImpactTest, RunOverDamageGrowsWithSpeedFromAFifthToThreeFifths) {
     }
 }
 
+// The host takes a run-over from the driver's own device only, while it drives a listed vehicle at the victim, and
+// no more than the vehicle deals at its speed limit (three fifths of the victim's 200).
 TEST_F(CVehicleImpactTest, TheHostDealsAReportedRunOverAndRefusesImpossibleOnes) {
+    constexpr int32_t kDriverDevice = 1;
     tests::HostedSession session(true);
     MakeScene(session);
-    auto message = [](float damage, uint8_t victimId) {
-        std::vector<uint8_t> bytes{155, kDriverId, victimId, 0, 0, 0, 0};
+    session.AddPlayerDetails("driver", kDriverDevice, kDriverId, nullptr);
+    session.SetPlayerStatusActive(kDriverId);
+    session.GetPlayer(kDriverId).active = true;
+    session.AddVehicle(car->GetOwner());
+    victim->SetPosition({0.0f, 3.0f, 0.5f});
+    auto message = [](float damage, uint8_t victimId, uint8_t driverId = kDriverId) {
+        std::vector<uint8_t> bytes{155, driverId, victimId, 0, 0, 0, 0};
         message_words::PutFloat(bytes.data() + 3, damage);
         return bytes;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const std::vector<uint8_t>& refused : {message(nan, kVictimId), message(-1.0f, kVictimId),
-                                                message(inf, kVictimId), message(kVictimHealth + 1.0f, kVictimId),
-                                                message(10.0f, 7)}) {
-        EXPECT_FALSE(session.HandleRunOverDamageMessage(refused.data(), refused.size()));
+    for (const std::vector<uint8_t>& refused :
+         {message(nan, kVictimId), message(-1.0f, kVictimId), message(inf, kVictimId),
+          message(kVictimHealth + 1.0f, kVictimId), message(10.0f, 7), message(130.0f, kVictimId),
+          message(10.0f, kVictimId, kVictimId)}) {
+        EXPECT_FALSE(session.HandleRunOverDamageMessage(refused.data(), refused.size(), kDriverDevice));
     }
-    EXPECT_EQ(victim->GetHealth(), kVictimHealth);
     const std::vector<uint8_t> fair = message(80.0f, kVictimId);
-    EXPECT_TRUE(session.HandleRunOverDamageMessage(fair.data(), fair.size()));
+    EXPECT_FALSE(session.HandleRunOverDamageMessage(fair.data(), fair.size(), 2)) << "another device's word";
+    victim->SetPosition({0.0f, 500.0f, 0.5f});
+    EXPECT_FALSE(session.HandleRunOverDamageMessage(fair.data(), fair.size(), kDriverDevice)) << "far off";
+    victim->SetPosition({0.0f, 3.0f, 0.5f});
+    car->SetDriver(nullptr);
+    EXPECT_FALSE(session.HandleRunOverDamageMessage(fair.data(), fair.size(), kDriverDevice)) << "on foot";
+    EXPECT_EQ(victim->GetHealth(), kVictimHealth);
+    car->SetDriver(driver);
+    EXPECT_TRUE(session.HandleRunOverDamageMessage(fair.data(), fair.size(), kDriverDevice));
     EXPECT_EQ(victim->GetHealth(), kVictimHealth - 80.0f);
 }
 

@@ -4,6 +4,7 @@
 #include "DeathMessageDecoder.h"
 #include "LoopbackSession.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMPLoadout.h"
@@ -164,11 +165,18 @@ TEST_F(KnockDownAndNpcHitTest, PerkEightScalesTheKillsPointsNotItsScore) {
     EXPECT_EQ(host.GetPlayer(0).GetScore(), kNpcTestKillGain);
 }
 
-// A client's mech crushing a player of the other team: 146 {victim, own id}; the host deals the crush. Team mates
-// are spared, and an attacker outside the table crushes nobody.
+// A client's mech crushing a player of the other team: 146 {victim, own id}; the host deals the crush once it finds
+// the client's mech at the victim. Team mates are spared, and an attacker outside the table crushes nobody.
 TEST_F(KnockDownAndNpcHitTest, ACrushTravelsToTheHostWhichDealsIt) {
     CHealthComponent& victim = MakeHealthy(HealthData());
+    victim.GetOwner()->SetActive(true);
     host.GetPlayer(2).gameObject = victim.GetOwner();
+    CGameObject& mech = MakeObject();
+    mech.SetPosition({2.0f, 0.0f, 0.0f});
+    auto* seat = new CRemoteMechComponent(&mech);
+    mech.AddComponent(seat);
+    host.AddMech(&mech);
+    seat->SetPilot(1);
     client.MP_ApplyCrush(client.GetPlayer(0).gameObject, nullptr, -1);
     EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "a team mate";
     client.MP_ApplyCrush(client.GetPlayer(2).gameObject, nullptr, -1);
@@ -178,7 +186,7 @@ TEST_F(KnockDownAndNpcHitTest, ACrushTravelsToTheHostWhichDealsIt) {
     Deliver(client, host);
     EXPECT_TRUE(victim.GetOwner()->IsDead());
     const DownBytes cut = {GameMpManager::kMessageCrush, 2};
-    EXPECT_FALSE(host.HandleCrushMessage(cut.data(), cut.size()));
+    EXPECT_FALSE(host.HandleCrushMessage(cut.data(), cut.size(), 1));
 }
 
 // A player knocked down in mode 2 bleeds out on the host only once its time since the knock-down has run out.

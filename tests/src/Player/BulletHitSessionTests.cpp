@@ -4,17 +4,21 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMPLoadout.h"
+#include "Objects/Records/CComponentWeapon.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 
 #include "GameThread/GameTime.h"
 #include "HealthTestWorld.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -85,12 +89,27 @@ TEST_F(BulletHitSessionTest, TheHostAppliesHitsAndOneHitKillsInModesFiveAndSix) 
     EXPECT_EQ(beam.GetBroadcastPacket(), (Bytes{58, 1, 2}));
 }
 
+// Player 1's report of its hit with the gun it holds (25 a hit) on the host's player over a local connection.
 TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGrace) {
+    constexpr int32_t kGun = 9;
+    CComponentWeapon gun;
+    gun.PelletCount = 1;
+    gun.Damage = 25.0f;
+    gun.Range = 100.0f;
+    gun.FireModes = {CContainerMultiFire{}};
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(kGun).Add(gun, true);
+    const std::unique_ptr<CGameObjectManager> library = writer.BuildManager();
+    level.SetObjectManager(library.get());
     HitSession host(true);
-    Join(host, 0);
-    Join(host, 1);
-    CHealthComponent& victim = Join(host, 2);
-    Bytes message = {109, 2, 25, 2 << 4 | 12, 0, 0, 0, 3, 0, 0, 0, 9};
+    host.GetComms()->SetConnectionType(Comms::kConnectionWiFi);
+    CHealthComponent& victim = Join(host, 0);
+    CGameObject* shooter = Join(host, 1).GetOwner();
+    Join(host, 2);
+    auto* loadout = new CMPLoadoutComponent(shooter);
+    loadout->ApplyLoadout(std::array<int32_t, 5>{kGun, -1, -1, -1, -1});
+    shooter->AddComponent(loadout);
+    Bytes message = {109, 0, 25, 2 << 4 | 12, 0, 0, 0, 3, 0, 0, 0, kGun};
     ASSERT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
 
@@ -99,10 +118,10 @@ TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGra
     clock.Advance(20000);
     host.SetGameMode(2);
     host.SetMatchStartTime(GetTimeMs() - 10000);
-    host.GetPlayer(2).spawnTimeMs = 10000 - 999;
+    host.GetPlayer(0).spawnTimeMs = 10000 - 999;
     EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
-    host.GetPlayer(2).spawnTimeMs = 10000 - 1000;
+    host.GetPlayer(0).spawnTimeMs = 10000 - 1000;
     EXPECT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 50.0f);
     EXPECT_TRUE(GameMpManager::IsInSpawnHitGrace(999));
@@ -113,6 +132,7 @@ TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGra
     EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), 11, 1)) << "cut short";
     HitSession client(false);
     EXPECT_FALSE(client.HandlePlayerHitMessage(message.data(), message.size(), 0)) << "the host's alone";
+    level.SetObjectManager(level.GetObjectLibrary());
 }
 
 TEST_F(BulletHitSessionTest, TheReportCarriesTheHitsFieldsBigEndian) {
