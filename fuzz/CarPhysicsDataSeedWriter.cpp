@@ -6,6 +6,7 @@
 #include "Data/CDataStream.h"
 #include "tools/objects/CarPhysicsRecords.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,21 @@ bool WriteCarPhysicsDataSeeds(const std::filesystem::path& folder) {
     shapeless.wheelRadius = 0.0f;
     shapeless.frontWeightShare = 1.0f;
     shapeless.tyreExponents.fill(-1.0f);
+    // The inputs that once broke the tables and the gearbox: ratios whose float product is -inf x 0, and a
+    // shift time of INT32_MIN.
+    CComponentCarPhysics hugeRatios = car;
+    hugeRatios.gears[0].ratio = -3e38f;
+    hugeRatios.finalDriveRatio = 3e38f;
+    hugeRatios.transmissionRatio = 0.0f;
+    CComponentCarPhysics negativeShift = car;
+    negativeShift.shiftTime = INT32_MIN;
     const std::string whole = CarRecordBytes(car);
     const std::vector<fuzzseeds::SeedFile> seeds = {
         {"car.bin", whole},
         {"clamped.bin", CarRecordBytes(clamped)},
         {"shapeless.bin", CarRecordBytes(shapeless)},
+        {"huge-ratios.bin", CarRecordBytes(hugeRatios)},
+        {"shift-time-int-min.bin", CarRecordBytes(negativeShift)},
         {"cut.bin", whole.substr(0, whole.size() / 2)},
         {"empty.bin", std::string()},
     };

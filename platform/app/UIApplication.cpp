@@ -530,11 +530,18 @@ UIApplication::~UIApplication() {
     // work end with it.
     UIAlertView::dismissAll();
     m_delegate.reset();
+    // Only the newest application ends the loop's part in the run: an older one destroyed later must not
+    // take the newer one's loop, timers or termination request away.
+    UIApplication* self = this;
+    if (!s_shared.compare_exchange_strong(self, nullptr)) {
+        return;
+    }
+    // The application's queued work runs and its timers go with it; the thread's loop then takes work again,
+    // for whatever runs on this thread later (the next test, the next application).
     m_loop->close();
+    m_loop->reopen();
     NSRunLoop::setMainRunLoop(nullptr);
     s_terminationRequest.store(0, std::memory_order_release);
-    UIApplication* self = this;
-    s_shared.compare_exchange_strong(self, nullptr);
 }
 
 void UIApplication::requestTermination(int signalNumber) {

@@ -203,6 +203,8 @@ public:
     // Asks the application to terminate: the running one, or the next one made when none exists yet (a
     // signal early in the start-up). Safe from any thread and from a signal handler.
     static void requestTermination(int signalNumber = 0);
+    // Whether a termination was asked for and the run loop has not taken it yet. Safe from any thread.
+    static bool isTerminationRequested() { return s_terminationRequest.load(std::memory_order_acquire) != 0; }
     // Ends the run as requestTermination does; the program then exits with the status (a failure the
     // program found after launch, such as a level it was asked to play that the bundle lacks).
     static void requestExit(int status);

@@ -6,6 +6,8 @@
 #include "sonq/src/Stream.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace sonq {
 
@@ -52,7 +54,9 @@ DecoderNativeCursor::DecoderNativeCursor(DecoderNative* decoder, StreamCursor* s
     sampleRate = m_tables->sampleRate;
     bitsPerSample = 16;
     length = 0;
-    m_snapshotInterval = static_cast<int>(channels * sampleRate * 1000 / 500.0);
+    // One second of 16-bit frames, worked out in 64 bits: the file's rate may be anything up to 2^31.
+    m_snapshotInterval = static_cast<int>(
+        std::min<int64_t>(int64_t{channels} * sampleRate * 2, std::numeric_limits<int>::max()));
 }
 
 int DecoderNativeCursor::Decode(void* buffer, int bytes) {

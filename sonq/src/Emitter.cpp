@@ -262,7 +262,8 @@ bool Emitter::FeedMusicStateChange() {
     writeIndex = ((writeIndex - droppedBuffers) % bufferCount + bufferCount) % bufferCount;
     cursor->Rewind(droppedBytes);
     void* buffer = buffers[static_cast<size_t>(writeIndex)];
-    if (buffer != nullptr && source->IsBufferFree()) {
+    // The rewound music may already have ended: it decodes only while it has data, as Feed asks.
+    if (buffer != nullptr && source->IsBufferFree() && cursor->HasData()) {
         const int bytes = cursor->Decode(buffer, bufferSize);
         if (bytes > 0) {
             source->UploadBuffer(buffer, bytes);

@@ -4,6 +4,7 @@
 #include "sonq/src/Stream.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,7 +267,10 @@ bool Reader::ReadEntries(const Table& table) {
             if (weight <= 0) {
                 return Refuse("random entry of weight " + std::to_string(weight));
             }
-            static_cast<NativeRandomGroup&>(target).AddEntry(entry, weight);
+            if (!static_cast<NativeRandomGroup&>(target).AddEntry(entry, weight)) {
+                return Refuse("random group " + std::to_string(group) + " weighing more than " +
+                              std::to_string(std::numeric_limits<int32_t>::max()));
+            }
         } else {
             static_cast<NativeSequentialGroup&>(target).AddEntry(entry);
         }

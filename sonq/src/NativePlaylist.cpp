@@ -3,6 +3,7 @@
 #include "vantor/os/Randomizer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sonq {
 
@@ -85,7 +86,10 @@ NativeRandomGroup::NativeRandomGroup(int32_t passes, int32_t picks, int32_t hist
     : NativeSegmentGroup(true, passes, picks), m_historyLength(historyLength < 0 ? 0 : historyLength),
       m_historyFollowsEntries(historyLength < 0) {}
 
-void NativeRandomGroup::AddEntry(int32_t entry, int32_t weight) {
+bool NativeRandomGroup::AddEntry(int32_t entry, int32_t weight) {
+    if (weight > std::numeric_limits<int32_t>::max() - m_totalWeight) {
+        return false;
+    }
     m_pool.push_back({entry, weight});
     m_totalWeight += weight;
     ++m_entryCount;
@@ -93,6 +97,7 @@ void NativeRandomGroup::AddEntry(int32_t entry, int32_t weight) {
     if (m_historyFollowsEntries) {
         ++m_historyLength;
     }
+    return true;
 }
 
 void NativeRandomGroup::PreDraw() {

@@ -75,7 +75,8 @@ public:
     // historyLength -1: one per entry (an entry plays once per pass).
     NativeRandomGroup(int32_t passes, int32_t picks, int32_t historyLength);
 
-    void AddEntry(int32_t entry, int32_t weight);
+    // False (and nothing added) when the group's summed weight would no longer fit 32 bits.
+    bool AddEntry(int32_t entry, int32_t weight);
     // Draws the first entry; called once the entries are in.
     void PreDraw();
     int32_t TotalWeight() const { return m_totalWeight; }

@@ -1,6 +1,8 @@
 #include "sonq/src/NativeSubDecoder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace sonq {
@@ -13,6 +15,13 @@ std::vector<int32_t>& MixAccumulator() {
 }
 
 constexpr int32_t kOldestFadeFrames = 256;
+constexpr double kMostRuleFrames = 1 << 30;
+
+// A frame count worked out in 64 bits, held to what a 32-bit field keeps.
+int32_t ClampedFrames(int64_t frames) {
+    return static_cast<int32_t>(std::clamp<int64_t>(frames, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
 
 } // namespace
 
@@ -28,6 +37,14 @@ NativeSubDecoder::NativeSubDecoder(const NativeTables& tables, StreamCursor* str
 int32_t NativeSubDecoder::Cue(int32_t segment, size_t index) const {
     const std::vector<int32_t>& cues = Cues(segment);
     return cues[std::min(index, cues.size() - 1)];
+}
+
+int32_t NativeSubDecoder::Frames(float seconds) const {
+    const double frames = static_cast<double>(seconds) * static_cast<double>(m_tables.sampleRate);
+    if (std::isnan(frames)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(frames, -kMostRuleFrames, kMostRuleFrames));
 }
 
 const NativeRule* NativeSubDecoder::CurrentRule() const {
@@ -118,11 +135,15 @@ void NativeSubDecoder::Advance() {
             count = overlap ? std::min(active + 1, 3) : active;
             newBuffer = overlap || count > 1;
         }
-        if (count == 3) {
-            DemotePrevious(rule);
-            DemoteMain(rule);
-        } else if (count == 2) {
-            DemoteMain(rule);
+        // A main track that has already ended has nothing to hand on: the tracks still fading out keep
+        // their slots and the new segment takes the empty main.
+        if (Main().segment >= 0) {
+            if (count == 3 && Previous().segment >= 0) {
+                DemotePrevious(rule);
+            }
+            if (count >= 2) {
+                DemoteMain(rule);
+            }
         }
         StartMain(rule, newBuffer);
         if (Main().position != 0) {
@@ -232,7 +253,8 @@ void NativeSubDecoder::StartMain(const NativeRule* rule, bool newBuffer) {
     const bool entersAtCue0 = choice.enterAtCue0 != 0;
     const int32_t syncType = rule->syncType >= 4 ? rule->syncType : 0;
     if (syncType == 6 && rule->mode != 1) {
-        main.delay = m_leadIn + Frames(rule->entryTime) + (entersAtCue0 ? Cue(main.segment, 1) : 0) - fade;
+        main.delay = ClampedFrames(int64_t{m_leadIn} + Frames(rule->entryTime) +
+                                   (entersAtCue0 ? Cue(main.segment, 1) : 0) - fade);
     } else if (syncType == 0) {
         main.delay = Frames(rule->entryTime - rule->fadeInTime);
     }
@@ -293,7 +315,7 @@ void NativeSubDecoder::DemoteMain(const NativeRule* rule) {
                     }
                 }
             }
-            track.delay = start + exitDelay - track.position;
+            track.delay = ClampedFrames(int64_t{start} + exitDelay - track.position);
             bounded = true;
         } else {
             track.delay = exitDelay;

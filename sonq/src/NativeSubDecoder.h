@@ -100,7 +100,9 @@ private:
     const std::vector<int32_t>& Cues(int32_t segment) const { return m_tables.cues[static_cast<size_t>(segment)]; }
     int32_t Cue(int32_t segment, size_t index) const;
     int32_t LastCue(int32_t segment) const { return Cues(segment).back(); }
-    int32_t Frames(float seconds) const { return static_cast<int32_t>(seconds * static_cast<float>(m_tables.sampleRate)); }
+    // Seconds of a rule in frames, truncated; a time no segment could span is held to +-2^30 frames so that
+    // sums of a few of them stay within 32 bits.
+    int32_t Frames(float seconds) const;
     const NativeRule* CurrentRule() const;
     int ActiveTracks() const;
     int FrameBytes() const { return m_tables.channels * 2; }

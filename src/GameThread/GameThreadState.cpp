@@ -4,7 +4,9 @@
 #include "vantor/CDevice.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -155,6 +157,31 @@ void LockFrameMutex() {
         s_frameMutex.lock();
     }
     ++t_frameLocks;
+}
+
+bool LockFrameMutexUnless(const std::function<bool()>& giveUp) {
+    if (!AreFrameMutexesCreated()) {
+        return true;
+    }
+    bool locked = false;
+    const auto lockedOrGivenUp = [&] {
+        locked = s_frameMutex.try_lock();
+        return locked || giveUp();
+    };
+    platform::app::NSRunLoop* main = platform::app::NSRunLoop::mainRunLoop();
+    if (main != nullptr && platform::app::NSRunLoop::isMainThread()) {
+        s_mainThreadWaits.store(true, std::memory_order_release);
+        main->runQueuedFunctionsUntil(lockedOrGivenUp);
+        s_mainThreadWaits.store(false, std::memory_order_release);
+    } else {
+        while (!lockedOrGivenUp()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (locked) {
+        ++t_frameLocks;
+    }
+    return locked;
 }
 
 bool TryLockFrameMutex() {

@@ -3,6 +3,7 @@
 #include "vantor/IReferenceCounted.h"
 
 #include <cstdint>
+#include <functional>
 
 class CRootTouchZone;
 
@@ -73,6 +74,9 @@ void LockFrameMutex();
 // Takes the frame mutex only when it is free at once (true); also true, holding nothing, before the
 // mutexes exist.
 bool TryLockFrameMutex();
+// Waits for the frame mutex as LockFrameMutex does, but gives up (false, holding nothing) once giveUp answers
+// true: a wait on the main thread must not outlast the run's ending while a frame holds the mutex.
+bool LockFrameMutexUnless(const std::function<bool()>& giveUp);
 void UnlockFrameMutex();
 void LockRenderMutex();
 void UnlockRenderMutex();

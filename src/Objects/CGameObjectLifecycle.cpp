@@ -13,6 +13,7 @@
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
 
+#include "vantor/os/Printer.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <algorithm>
@@ -50,6 +51,25 @@ int ReadBlockEnd(CDataStream& stream) {
 bool FinishBlock(CDataStream& stream, int end) {
     stream.SetPosition(end);
     return static_cast<uint8_t>(stream.ReadByte()) == kBlockEnd;
+}
+
+// The component reads its own block only: the stream ends where the block does while it reads (its
+// dictionary and other settings stay), so a reader out of step with its data gets zeros there rather than
+// the bytes of the blocks after it. Such an overrun is logged and goes no further than the block.
+void LoadComponentBlock(IComponent& component, int32_t objectId, CDataStream& stream, int blockEnd) {
+    const int start = stream.GetPosition();
+    const int size = stream.GetSize();
+    const bool overrunBefore = stream.HasOverrun();
+    stream.SetSize(blockEnd);
+    component.LoadState(stream);
+    const bool overran = !overrunBefore && stream.HasOverrun();
+    stream.SetSize(size);
+    if (overran) {
+        stream.ClearOverrun();
+        vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                  "Save state: component %d of object %d read past its block of %d bytes",
+                                  component.GetTypeId(), objectId, blockEnd - start);
+    }
 }
 
 } // namespace
@@ -303,7 +323,7 @@ bool CGameObject::LoadState(CDataStream& stream) {
             return false;
         }
         if (target != nullptr) {
-            target->LoadState(stream);
+            LoadComponentBlock(*target, m_id, stream, blockEnd);
         }
         if (!FinishBlock(stream, blockEnd)) {
             return false;

@@ -108,6 +108,11 @@ void CCarPhysicsTables::ClampData() {
         d.frontWeightShare = share;
     }
     ClampFinite(d.maxSteeringAngle, 0.0f, "maximum steering angle");
+    // The gearbox counts a shift's milliseconds down from the time (up) or from its negation (down).
+    if (d.shiftTime < 0) {
+        LogClamp("shift time", d.shiftTime, 0);
+        d.shiftTime = 0;
+    }
     // pow(0, e) is infinite for a negative exponent.
     for (float& exponent : d.tyreExponents) {
         if (!(exponent >= 0.0f)) {
@@ -157,9 +162,11 @@ void CCarPhysicsTables::BuildGearRatios() {
     totalRatio.clear();
     rpmPerMetrePerSecond.clear();
     const double wheelTurnsPerMetre = 60.0 / (2.0 * std::numbers::pi * m_data.wheelRadius);
+    // Products in double: finite float factors cannot overflow there (in float, -inf x 0 gave NaN).
     const auto add = [&](float ratio) {
-        totalRatio.push_back(ratio * m_data.finalDriveRatio * m_data.transmissionRatio);
-        rpmPerMetrePerSecond.push_back(static_cast<float>(wheelTurnsPerMetre * ratio * m_data.finalDriveRatio));
+        totalRatio.push_back(lumet::ClampToFloat(static_cast<double>(ratio) * m_data.finalDriveRatio *
+                                                 m_data.transmissionRatio));
+        rpmPerMetrePerSecond.push_back(lumet::ClampToFloat(wheelTurnsPerMetre * ratio * m_data.finalDriveRatio));
     };
     add(m_data.gears.front().ratio); // reverse
     for (const CContainerGear& gear : m_data.gears) {

@@ -35,4 +35,14 @@ inline int32_t ClampToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+// A double narrowed to a float, held to the float's finite range (not a number stays not a number): products of
+// large factors from data stay finite, and a later product with 0 stays 0.
+inline float ClampToFloat(double value) {
+    if (std::isnan(value)) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(value > kLargest ? kLargest : value < -kLargest ? -kLargest : value);
+}
+
 } // namespace lumet

@@ -3,13 +3,17 @@
 
 #include "sonq/src/DecoderMSWav.h"
 #include "sonq/src/DecoderNative.h"
+#include "tools/sound/SqnExamples.h"
 #include "tools/sound/SqnWriter.h"
 #include "tools/sound/WavWriter.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -357,6 +361,15 @@ TEST_F(NativeDecoderTest, DamagedFilesAreRefusedWithOneLine) {
         {"playlist out of range", [&] { return withFile([](SqnFile& f) { f.states[1].playlist = 3; }); }, 1},
         {"rule out of range", [&] { return withFile([](SqnFile& f) { f.transitions[1].rule = 4; }); }, 1},
         {"group out of range", [&] { return withFile([](SqnFile& f) { f.entries[0].group = 2; }); }, 1},
+        {"random weights summing past 2^31",
+         [&] {
+             return withFile([](SqnFile& f) {
+                 f.groups[0].random = 1;
+                 f.entries[0].weight = 0x7fffffff;
+                 f.entries.insert(f.entries.begin() + 1, {0, 0, 1, 0, 0, 1, 1});
+             });
+         },
+         1},
         {"random group without weight",
          [&] {
              return withFile([](SqnFile& f) {
@@ -378,6 +391,37 @@ TEST_F(NativeDecoderTest, DamagedFilesAreRefusedWithOneLine) {
         lines.clear();
         EXPECT_EQ(cursor.Decode(block.data(), 16), 0);
         EXPECT_THAT(lines, ::testing::ElementsAre(::testing::HasSubstr("Not Sonq native subdecoder, cannot decode")));
+    }
+}
+
+// Rule times and rates far beyond any segment: the sequencer holds its frame counts to 32 bits and plays on.
+TEST_F(NativeDecoderTest, HugeRuleTimesAndSampleRatesPlayWithinTheCursorsContract) {
+    struct Case {
+        const char* name;
+        uint32_t sampleRate;
+        tools::SqnRule rule;
+    };
+    const Case cases[] = {
+        {"rule time -1.1e18", 8000, {0, 0, 0, 0, -1.1e18f, 1.1e18f, -1.1e18f, -1.1e18f}},
+        {"rule time 1.1e18", 8000, {0, 6, 1, 1, 1.1e18f, 1.1e18f, 1.1e18f, 1.1e18f}},
+        {"rule time nan", 8000, {0, 4, 0, 0, NAN, NAN, NAN, NAN}},
+        {"rate 2,147,484", 2147484, {0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {"rate 2^31 - 1", 0x7fffffff, {0, 5, 0, 1, 1.0f, 2.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqnFile file = TwoStates(RampSegment(1000, 200, {20, 150}), RampSegment(5000, 100, {30, 90}), c.rule);
+        file.sampleRate = c.sampleRate;
+        SoundFile sound(tools::SqnBytes(file), &sonq::NativeDecoderFactory);
+        auto& cursor = Native(sound.NewCursor());
+        ASSERT_EQ(cursor.channels, 1);
+        std::vector<int16_t> block(64);
+        for (int call = 0; call < 12; ++call) {
+            cursor.SetInteractiveMusicState(call % 2 == 0 ? "combat" : "calm");
+            const int got = cursor.Decode(block.data(), 128);
+            ASSERT_TRUE(got >= 0 && got <= 128 && got % kFrameBytes == 0) << got;
+        }
+        EXPECT_GT(cursor.GetRewindableBytes(), 0);
     }
 }
 
@@ -428,6 +472,114 @@ TEST_F(NativeDecoderTest, AdpcmSegmentsLoopThroughTheirBlocks) {
         EXPECT_EQ(std::vector<int16_t>(output.begin() + 300, output.end()),
                   std::vector<int16_t>(firstPass.begin() + 150, firstPass.end()));
         EXPECT_EQ(firstPass, wavDecoded(c.formatTag));
+    }
+}
+
+// Every valid music file of these tests, of the decoder's fuzz seeds and of the sample bundle.
+std::vector<std::pair<std::string, SqnFile>> ValidMusicFiles() {
+    std::vector<std::pair<std::string, SqnFile>> files;
+    for (const uint16_t formatTag : {1, 17, 2}) {
+        files.emplace_back("three-state example " + std::to_string(formatTag), tools::SqnThreeStateExample(formatTag));
+    }
+    files.emplace_back("sample states", tools::SqnTwoToneStates(22050, 11025, 330.0, 550.0, 12000.0));
+    files.emplace_back("three states", ThreeStates());
+    files.emplace_back("cue lists", TwoStates(RampSegment(0, 100), RampSegment(0, 50, {20}), {}));
+    tools::SqnRule exitCue;
+    exitCue.syncType = 6;
+    exitCue.enterAtCue0 = 1;
+    files.emplace_back("exit cue", TwoStates(RampSegment(1000, 200), RampSegment(5000, 100, {30, 90}), exitCue, 1));
+    tools::SqnRule keepPosition;
+    keepPosition.mode = 1;
+    files.emplace_back("keep position", TwoStates(RampSegment(1000, 400), RampSegment(5000, 400), keepPosition));
+    // Fades out longer than the segments, so that a main track ends while the one before still fades.
+    const tools::SqnRule longFades{0, 4, 0, 1, 0.002f, 0.001f, 0.05f, 0.001f};
+    SqnFile fading = TwoStates(RampSegment(1000, 40, {5, 30}), RampSegment(5000, 30, {10}), longFades);
+    fading.playlists = {{0, 1}, {0, 1}};
+    fading.groups = {{0, 0, 0, 1, -1}, {1, 0, 0, 1, -1}};
+    files.emplace_back("long fades", fading);
+    SqnFile loops;
+    loops.segments = {RampSegment(1000, 100, {10, 80})};
+    loops.states = {{0, "only"}};
+    loops.playlists = {{0, 1}};
+    loops.groups = {{0, 0, 0, 1, -1}};
+    loops.entries = {{0, 0, 0, 1, 1, 3}};
+    files.emplace_back("loops", loops);
+    SqnFile overlapping;
+    overlapping.segments = {ConstantSegment(20000, 100, {10, 30})};
+    overlapping.states = {{0, "only"}};
+    overlapping.playlists = {{0, -1}};
+    overlapping.groups = {{0, 0, 0, -1, -1}};
+    overlapping.entries = {{0, 0, 0, 1, 1, 1}};
+    files.emplace_back("overlapping", overlapping);
+    const std::vector<int16_t> sine = tools::SineWave(300, 1, 8000, 440.0, 8000.0);
+    for (const uint16_t formatTag : {17, 2}) {
+        SqnFile adpcm;
+        adpcm.formatTag = formatTag;
+        adpcm.blockAlign = 64;
+        if (formatTag == 2) {
+            adpcm.msSamplesPerBlock = 116;
+            adpcm.msPairs = tools::MsAdpcmStandardPairs();
+        }
+        const std::string data = formatTag == 17 ? tools::EncodeImaAdpcm(sine, 1, 64) : tools::EncodeMsAdpcm(sine, 1, 64);
+        adpcm.segments = {{data, 300, {150}}};
+        adpcm.states = {{0, "only"}};
+        adpcm.playlists = {{0, 1}};
+        adpcm.groups = {{0, 0, 0, 1, -1}};
+        adpcm.entries = {{0, 0, 0, 1, 0, 2}};
+        files.emplace_back("adpcm loop " + std::to_string(formatTag), adpcm);
+    }
+    return files;
+}
+
+// How many seeded walks each file gets: a few here, more by hand (VESK_SQN_WALKS=1000).
+int WalksPerFile() {
+    const char* asked = std::getenv("VESK_SQN_WALKS");
+    return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 25;
+}
+
+// A seeded walk does what the engine may do in any order: decode blocks of any size (also after the music
+// ended), request states, take back what it has not played and start over. Every call keeps the cursor's
+// contract and no track names a segment the file does not have.
+TEST_F(NativeDecoderTest, SeededStateWalksOverEveryValidFileKeepTheCursorsContract) {
+    const int walks = WalksPerFile();
+    for (const auto& [name, file] : ValidMusicFiles()) {
+        SoundFile sound(tools::SqnBytes(file), &sonq::NativeDecoderFactory);
+        auto& cursor = Native(sound.NewCursor());
+        ASSERT_GT(cursor.channels, 0) << name;
+        const int frameBytes = cursor.FrameBytes();
+        std::vector<std::string> states{"no such state"};
+        for (const tools::SqnState& state : file.states) {
+            states.push_back(state.name);
+        }
+        std::vector<uint8_t> buffer(4096);
+        for (int walk = 0; walk < walks; ++walk) {
+            SCOPED_TRACE(testing::Message() << name << ", walk " << walk);
+            std::mt19937 random(static_cast<uint32_t>(walk));
+            cursor.Reset();
+            lines.clear();
+            for (int step = 0; step < 80; ++step) {
+                const uint32_t action = random() % 10;
+                if (action < 6) {
+                    const int asked = static_cast<int>(random() % buffer.size()) / frameBytes * frameBytes;
+                    const int got = cursor.Decode(buffer.data(), asked);
+                    ASSERT_TRUE(got >= 0 && got <= asked && got % frameBytes == 0) << got << " of " << asked;
+                } else if (action < 8) {
+                    cursor.SetInteractiveMusicState(states[random() % states.size()].c_str());
+                } else if (action < 9) {
+                    const int rewindable = cursor.GetRewindableBytes();
+                    ASSERT_GE(rewindable, 0);
+                    cursor.Rewind(static_cast<int>(random() % (rewindable / frameBytes + 1)) * frameBytes);
+                } else if (random() % 4 == 0) {
+                    cursor.Reset();
+                }
+                for (const int role : {sonq::kRoleMain, sonq::kRolePrevious, sonq::kRoleOldest}) {
+                    const sonq::NativeTrack& track = cursor.SubDecoder()->Track(role);
+                    ASSERT_LT(track.segment, static_cast<int32_t>(file.segments.size())) << "role " << role;
+                    ASSERT_TRUE(!track.IsSounding() || track.segment >= 0) << "role " << role;
+                }
+            }
+            EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::HasSubstr("before oldest snapshot"))));
+        }
     }
 }
 

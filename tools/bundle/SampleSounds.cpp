@@ -4,6 +4,7 @@
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/sound/FxbWriter.h"
+#include "tools/sound/SqnExamples.h"
 #include "tools/sound/SqnWriter.h"
 #include "tools/sound/WavWriter.h"
 
@@ -122,25 +123,9 @@ std::string ReverbBank() {
     return tools::WriteFxb(bank);
 }
 
-// Two states, each an endless playlist of one looping segment of its tone; the rules between them change at
-// the exit cue without fades.
 std::string SampleStatesMusic() {
-    const int frames = kRate * kSampleStatesSegmentMs / 1000;
-    const auto segment = [frames](double hz) {
-        return tools::SqnSegment{
-            tools::SampleBytes(tools::SineWave(frames, 1, kRate, hz, kSampleStatesLevel)), frames, {}};
-    };
-    constexpr int32_t kExitCue = 6;
-    tools::SqnFile file;
-    file.sampleRate = kRate;
-    file.segments = {segment(kSampleStatesCalmHz), segment(kSampleStatesCombatHz)};
-    file.states = {{0, "calm"}, {1, "combat"}};
-    file.transitions = {{0, -1}, {0, 0}, {1, 0}, {1, -1}};
-    file.rules = {{0, kExitCue}};
-    file.playlists = {{0, -1}, {0, -1}};
-    file.groups = {{0, 0, 0, -1, -1}, {1, 0, 0, -1, -1}};
-    file.entries = {{0, 0, 0}, {1, 0, 1}};
-    return tools::SqnBytes(file);
+    return tools::SqnBytes(tools::SqnTwoToneStates(kRate, kRate * kSampleStatesSegmentMs / 1000, kSampleStatesCalmHz,
+                                                   kSampleStatesCombatHz, kSampleStatesLevel));
 }
 
 } // namespace

@@ -21,6 +21,8 @@ namespace vantor::gui {
 namespace {
 
 constexpr wchar_t kSpace = L' ';
+// Glyphs from the space up to the last Unicode code point.
+constexpr uint32_t kMostGlyphs = 0x110000 - kSpace;
 
 // Narrows each character to its low 8 bits, as the GUI's texts travel to file names.
 core::stringc narrow(const wchar_t* text) {
@@ -114,7 +116,8 @@ bool CGUIFont::load(const Ptr<io::IReadFile>& file) {
     return loadTexture(Driver->getTextureManager()->loadImage(file.get()), file->getFileName());
 }
 
-template <class Pixel> uint32_t CGUIFont::scanMarkers(video::CImage& image) {
+template <class Pixel> uint32_t CGUIFont::scanMarkers(video::CImage& image, uint32_t* opened) {
+    *opened = 0;
     const uint32_t width = image.getDimension().Width;
     const uint64_t count = static_cast<uint64_t>(width) * image.getDimension().Height;
     auto* pixels = static_cast<Pixel*>(image.getData());
@@ -131,8 +134,39 @@ template <class Pixel> uint32_t CGUIFont::scanMarkers(video::CImage& image) {
     const Pixel background = pixels[2];
     pixels[1] = background;
 
+    // First the markers are counted, so that the glyphs are stored in blocks of their real size: a small
+    // compressed image may declare millions of pixels of one marker colour, of which only the pairs are glyphs.
+    uint64_t upperLeftCount = 0;
+    uint64_t pairCount = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (pixels[i] == upperLeft) {
+            ++upperLeftCount;
+        } else if (pixels[i] == lowerRight) {
+            if (pairCount >= upperLeftCount) {
+                return 0; // a closing corner before its opening one: the image is not a font
+            }
+            ++pairCount;
+        }
+    }
+    *opened = static_cast<uint32_t>(std::min<uint64_t>(upperLeftCount, UINT32_MAX));
+    if (pairCount == 0) {
+        return 0;
+    }
+    // Glyph k stands for the character 32 + k: past the last code point there is no character to show.
+    if (pairCount > kMostGlyphs) {
+        os::Printer::logf(ELL_ERROR, "Font image marks %llu glyphs; the characters hold %u, the rest are dropped.",
+                          static_cast<unsigned long long>(pairCount), kMostGlyphs);
+        pairCount = kMostGlyphs;
+    }
+    const auto glyphs = static_cast<uint32_t>(pairCount);
+
     std::vector<core::rect<int32_t>>& rects = SpriteBank->getRects();
     std::vector<SGUISprite>& sprites = SpriteBank->getSprites();
+    rects.reserve(rects.size() + glyphs);
+    sprites.reserve(sprites.size() + glyphs);
+    GlyphAreas.reserve(GlyphAreas.size() + glyphs);
+    // Only the rectangles that a closing corner pairs are kept: the others could never become glyphs.
+    uint32_t openedSoFar = 0;
     uint32_t paired = 0;
     for (uint64_t i = 0; i < count; ++i) {
         const Pixel value = pixels[i];
@@ -140,12 +174,15 @@ template <class Pixel> uint32_t CGUIFont::scanMarkers(video::CImage& image) {
         const auto y = static_cast<int32_t>(i / width);
         if (value == upperLeft) {
             pixels[i] = 0;
-            rects.emplace_back(x, y, x, y);
-        } else if (value == lowerRight) {
-            if (paired >= rects.size()) {
-                return 0; // a closing corner before its opening one: the image is not a font
+            if (openedSoFar < glyphs) {
+                rects.emplace_back(x, y, x, y);
+                ++openedSoFar;
             }
+        } else if (value == lowerRight) {
             pixels[i] = 0;
+            if (paired >= glyphs) {
+                continue;
+            }
             core::rect<int32_t>& glyph = rects[paired];
             glyph.LowerRightCorner = {x, y};
             sprites.push_back({{SGUISpriteFrame{0, paired}}, 0});
@@ -165,13 +202,14 @@ bool CGUIFont::loadTexture(const Ptr<video::CImage>& image, const char* name) {
     }
     Ptr<video::CImage> scanned = image;
     uint32_t paired = 0;
+    uint32_t opened = 0; // upper-left corners met
     switch (image->getPixelFormat()) {
     case video::EPF_R5G6B5:
     case video::EPF_A1R5G5B5:
         scanned = new video::CImage(video::EPF_R5G5B5A1, image.get());
         [[fallthrough]];
     case video::EPF_R5G5B5A1:
-        paired = scanMarkers<uint16_t>(*scanned);
+        paired = scanMarkers<uint16_t>(*scanned, &opened);
         break;
     case video::EPF_R8G8B8:
         scanned = new video::CImage(video::EPF_A8R8G8B8, image.get());
@@ -179,7 +217,7 @@ bool CGUIFont::loadTexture(const Ptr<video::CImage>& image, const char* name) {
     case video::EPF_A8R8G8B8:
     case video::EPF_B8G8R8A8:
     case video::EPF_R8G8B8A8:
-        paired = scanMarkers<uint32_t>(*scanned);
+        paired = scanMarkers<uint32_t>(*scanned, &opened);
         break;
     default:
         os::Printer::log("CGUIFont::loadTexture : unsupported image type", ELL_ERROR);
@@ -191,7 +229,7 @@ bool CGUIFont::loadTexture(const Ptr<video::CImage>& image, const char* name) {
         os::Printer::log("Either no upper or lower corner pixels in the font file. If this font was made using the "
                          "newly font tool, please load the XML file instead. If not, the font may be corrupted.",
                          ELL_ERROR);
-    } else if (paired != SpriteBank->getRects().size()) {
+    } else if (paired != opened) {
         os::Printer::log("The amount of upper corner pixels and the lower corner pixels is not equal, font file may "
                          "be corrupted.",
                          ELL_ERROR);

@@ -65,8 +65,9 @@ public:
 private:
     // The glyph of the character, else the fallback; null while the font has no glyph.
     const SFontArea* areaOf(wchar_t character) const;
-    // Pairs the corner markers of the pixels, appending rectangles, sprites and glyphs; answers the pairs made.
-    template <class Pixel> uint32_t scanMarkers(video::CImage& image);
+    // Pairs the corner markers of the pixels, appending rectangles, sprites and glyphs; answers the pairs made
+    // and sets opened to the upper-left corners met.
+    template <class Pixel> uint32_t scanMarkers(video::CImage& image, uint32_t* opened);
     bool readTexturePage(io::IXMLReaderWide& xml, const core::stringc& directory);
     void readCharacter(io::IXMLReaderWide& xml);
     void finishLoading();

@@ -112,8 +112,10 @@ private:
         if (color.TextureSubDiviseRandomPick < 0) {
             return static_cast<int32_t>(drawRandom(random) * static_cast<float>(tileCount));
         }
-        const int32_t tile = color.TextureSubDiviseRandomPick % tileCount;
-        ++color.TextureSubDiviseRandomPick;
+        const int32_t pick = color.TextureSubDiviseRandomPick;
+        const int32_t tile = pick % tileCount;
+        // The counter starts again from 0 at the top of its range rather than overflowing into the random picks.
+        color.TextureSubDiviseRandomPick = pick == INT32_MAX ? 0 : pick + 1;
         return tile;
     }
     static void setTile(Particle& particle, int32_t tile, int32_t columns, int32_t rows) {

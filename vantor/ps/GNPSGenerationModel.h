@@ -5,6 +5,7 @@
 #include "vantor/ps/PSManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,20 +45,29 @@ public:
 
     // The births of this update are appended and the first answered; *count is their number as the emitter
     // divides by it, which may exceed the records added when the storage is full.
+    static int32_t truncatedBirths(float value) {
+        if (std::isnan(value)) {
+            return 0;
+        }
+        return value >= 2147483520.0f ? INT32_MAX : value <= -2147483648.0f ? INT32_MIN : static_cast<int32_t>(value);
+    }
+
     Particle* generateParticles(int* count) override {
         auto& particles = this->particles;
         const float r = drawRandom(this->getRandomSeed());
         const float dt = this->time - this->previousTime;
         const float steady = generation.birthAccumulator + generation.BirthRate * dt;
         const float varied = generation.BirthRateVariation * dt * (2.0f * r - 1.0f);
-        const int births = static_cast<int>(steady) + static_cast<int>(varied);
+        // Rates come from data: each part is truncated within the integer range and their sum held to it.
+        const int births = static_cast<int>(std::clamp<int64_t>(int64_t{truncatedBirths(steady)} + truncatedBirths(varied),
+                                                                INT32_MIN, INT32_MAX));
         generation.birthAccumulator = steady + varied - static_cast<float>(births);
         if (births < 1) {
             *count = 0;
             return particles.data() + particles.size();
         }
         const int live = static_cast<int>(particles.size());
-        const int wanted = live + births;
+        const int wanted = static_cast<int>(std::min<int64_t>(int64_t{live} + births, INT32_MAX));
         const int max = generation.MaxParticles;
         const int allowed = max == 0 || max >= wanted ? wanted : max;
         if (particles.capacity() == 0) {

@@ -252,7 +252,10 @@ private:
     STransparentNodeEntry makeTransparentEntry(ISceneNode* node, void* renderData, video::CMaterial* material,
                                                int32_t sortKey, const core::vector3df* point) const;
     void writeSceneNode(io::IXMLWriter& writer, ISceneNode& node, ISceneUserDataSerializer* userData);
-    void readSceneNode(io::IXMLReader<wchar_t>& reader, ISceneNode* parent, ISceneUserDataSerializer* userData);
+    // Reads the node element the reader stands on and its children; false when the nesting passes the limit,
+    // which refuses the whole file.
+    bool readSceneNode(io::IXMLReader<wchar_t>& reader, ISceneNode* parent, ISceneUserDataSerializer* userData,
+                       int depth);
     void readUserData(io::IXMLReader<wchar_t>& reader, ISceneNode* node, ISceneUserDataSerializer* userData);
 
     Ptr<CSceneManagerRootNode> m_root;

@@ -24,6 +24,8 @@ constexpr const wchar_t* kTypeAttribute = L"type";
 constexpr const wchar_t* kAttributesElement = L"attributes";
 constexpr const wchar_t* kMaterialsElement = L"materials";
 constexpr const wchar_t* kUserDataElement = L"userData";
+// Nodes are read recursively: a file may not nest them deeper than this.
+constexpr int kMostSceneDepth = 256;
 
 bool isNamed(const wchar_t* name, const wchar_t* expected) {
     return name != nullptr && std::wcscmp(name, expected) == 0;
@@ -151,14 +153,19 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataSerializer* use
         return false;
     }
     do {
-        if (reader->getNodeKind() == io::EXNK_ELEMENT) {
-            readSceneNode(*reader, nullptr, userData);
+        if (reader->getNodeKind() == io::EXNK_ELEMENT && !readSceneNode(*reader, nullptr, userData, 1)) {
+            return false;
         }
     } while (reader->readNode());
     return true;
 }
 
-void CSceneManager::readSceneNode(io::IXMLReaderWide& reader, ISceneNode* parent, ISceneUserDataSerializer* userData) {
+bool CSceneManager::readSceneNode(io::IXMLReaderWide& reader, ISceneNode* parent, ISceneUserDataSerializer* userData,
+                                 int depth) {
+    if (depth > kMostSceneDepth) {
+        os::Printer::logf(ELL_ERROR, "Scene file nests its nodes deeper than %d: refused", kMostSceneDepth);
+        return false;
+    }
     const wchar_t* element = reader.getElementName();
     Ptr<ISceneNode> node;
     if (isNamed(element, kNodeElement) && parent != nullptr) {
@@ -194,7 +201,9 @@ void CSceneManager::readSceneNode(io::IXMLReaderWide& reader, ISceneNode* parent
             readUserData(reader, node.get(), userData);
         } else if (isNamed(name, kNodeElement) || isNamed(name, kSceneElement)) {
             // The children of a node that could not be made are read and dropped with it.
-            readSceneNode(reader, node ? node.get() : nullptr, userData);
+            if (!readSceneNode(reader, node ? node.get() : nullptr, userData, depth + 1)) {
+                return false;
+            }
         } else {
             os::Printer::logHint("Found unknown element in vantor scene file", narrow(name).c_str(), ELL_INFORMATION);
             skipElement(reader);
@@ -203,6 +212,7 @@ void CSceneManager::readSceneNode(io::IXMLReaderWide& reader, ISceneNode* parent
     if (userData != nullptr && node) {
         userData->onCreateNode(node.get());
     }
+    return true;
 }
 
 void CSceneManager::readUserData(io::IXMLReaderWide& reader, ISceneNode* node, ISceneUserDataSerializer* userData) {

@@ -241,6 +241,29 @@ TEST_F(ApplicationTest, TerminationRequestFromAnotherThreadEndsAnIdleLoop) {
     EXPECT_EQ(g_calls.back(), "terminate");
 }
 
+// A destroyed application leaves the thread's loop taking work (the next test's, the next application's), and
+// an older application destroyed after a newer one was made leaves the newer one's loop and timers alone.
+TEST_F(ApplicationTest, ADestroyedApplicationLeavesTheThreadsLoopWorking) {
+    NSRunLoop& loop = NSRunLoop::currentRunLoop();
+    {
+        UIApplication application(std::make_unique<RecordingDelegate>(false), RunSettings{});
+        ASSERT_TRUE(application.launch());
+    }
+    bool ran = false;
+    EXPECT_TRUE(loop.perform([&ran] { ran = true; }));
+    loop.runQueuedFunctionsUntil([&ran] { return ran; }, 1.0);
+    EXPECT_TRUE(ran);
+
+    auto older = std::make_unique<UIApplication>(std::make_unique<RecordingDelegate>(false), RunSettings{});
+    UIApplication newer(std::make_unique<RecordingDelegate>(), RunSettings{});
+    ASSERT_TRUE(newer.launch()); // its frame timer
+    const std::size_t timers = loop.timerCount();
+    older.reset();
+    EXPECT_EQ(NSRunLoop::mainRunLoop(), &loop);
+    EXPECT_EQ(loop.timerCount(), timers);
+    EXPECT_TRUE(loop.perform([] {}));
+}
+
 TEST_F(ApplicationTest, NoFramesLimitOfZeroTerminatesBeforeAnyFrame) {
     RunSettings settings;
     settings.frames = 0;

@@ -7,10 +7,12 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Player/CHealthComponent.h"
 #include "TestComponent.h"
+#include "tests/vantor/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -99,6 +101,27 @@ TEST_F(CGameObjectSaveStateTest, ReadingEndsAtEachBlockEndWhateverTheComponentRe
     EXPECT_TRUE(object->LoadState(stream));
     EXPECT_EQ(Component(*object, 0)->state, 5);
     EXPECT_EQ(Component(*object, 1)->state, 7);
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+}
+
+// A component whose reader claims more than its block reads zeros past its end, never the next block's
+// bytes; the line names it, and the entries after it load as saved.
+TEST_F(CGameObjectSaveStateTest, AComponentReadsNothingOutsideItsOwnBlock) {
+    CDataStream stream(64);
+    WriteHeader(stream, false, 2);
+    WriteEntry(stream, 50, 5);
+    WriteEntry(stream, 51, 7);
+    auto object = MakeObject({50, 51});
+    Component(*object, 0)->readExtra = 8; // its block holds 4 bytes; the end byte and the next entry follow
+    stream.SetPosition(0);
+    vantor::testing::ScopedCapturingLogSink log;
+    EXPECT_TRUE(object->LoadState(stream));
+    EXPECT_EQ(Component(*object, 0)->state, 5);
+    EXPECT_EQ(Component(*object, 0)->extraRead, std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(Component(*object, 1)->state, 7);
+    ASSERT_EQ(log->messages.size(), 1u);
+    EXPECT_EQ(log->messages[0].text, "Save state: component 50 of object " + std::to_string(object->GetId()) +
+                                         " read past its block of 4 bytes");
     EXPECT_EQ(stream.GetPosition(), stream.GetSize());
 }
 

@@ -5,6 +5,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -43,13 +44,15 @@ public:
     void SaveState(CDataStream& stream) override { stream.WriteInt(state); }
     void LoadState(CDataStream& stream) override {
         state = stream.ReadInt();
+        extraRead.clear();
         for (int i = 0; i < readExtra; ++i) {
-            stream.ReadByte();
+            extraRead.push_back(static_cast<uint8_t>(stream.ReadByte()));
         }
     }
 
     int state = 0;
     int readExtra = 0;
+    std::vector<uint8_t> extraRead; // what those further bytes were
     int initCalls = 0;
     int resetCalls = 0;
     int updatedMs = 0;

@@ -131,6 +131,96 @@ void CountStep(btDynamicsWorld* world, btScalar /*timeStep*/) {
     ++*static_cast<int*>(world->getWorldUserInfo());
 }
 
+// Whether a manifold of the world's dispatcher still names the body.
+bool AnyContactNames(btDiscreteDynamicsWorld& world, const btCollisionObject* body) {
+    btDispatcher& dispatcher = *world.getDispatcher();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getBody0() == body || manifold->getBody1() == body) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The falling ball's removal from the world (then it is destroyed), between steps or in the first fixed step's
+// tick callback.
+struct SRemovalDuringStep {
+    std::unique_ptr<btRigidBody>* ball;
+    bool asObject;
+    bool named = true; // whether a contact named the ball right after it left
+};
+
+void RemoveBall(btDiscreteDynamicsWorld& dynamics, SRemovalDuringStep& removal) {
+    if (*removal.ball == nullptr) {
+        return;
+    }
+    if (removal.asObject) {
+        dynamics.removeCollisionObject(removal.ball->get());
+    } else {
+        dynamics.removeRigidBody(removal.ball->get());
+    }
+    removal.named = AnyContactNames(dynamics, removal.ball->get());
+    removal.ball->reset();
+}
+
+void RemoveBallAfterTick(btDynamicsWorld* world, btScalar /*timeStep*/) {
+    RemoveBall(static_cast<btDiscreteDynamicsWorld&>(*world), *static_cast<SRemovalDuringStep*>(world->getWorldUserInfo()));
+}
+
+// A fast ball with swept contacts meets a box; it leaves the world (as a rigid body or as a collision object)
+// between two frames' steps or inside a step, after its first fixed step, and is destroyed at once. No contact
+// list names it afterwards, and the steps after it (the game's walk of the contacts included) read nothing freed.
+TEST(CPhysicsWorldTest, SweptContactsLeaveTheWorldWithTheirBody) {
+    struct Case {
+        const char* name;
+        bool duringStep;
+        bool asObject;
+    };
+    const Case cases[] = {{"rigid body between steps", false, false},
+                          {"collision object between steps", false, true},
+                          {"rigid body during a step", true, false},
+                          {"collision object during a step", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPhysicsWorld physics;
+        physics.CreateWorld();
+        physics.SetGravity({0.0f, 0.0f, -9.8f});
+        btDiscreteDynamicsWorld& world = *physics.GetDynamicsWorld();
+        btBoxShape floorShape(btVector3(10.0f, 10.0f, 1.0f));
+        btRigidBody floor(0.0f, nullptr, &floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -1.0f)));
+        world.addRigidBody(&floor);
+        btSphereShape ballShape(0.05f);
+        btVector3 inertia;
+        ballShape.calculateLocalInertia(1.0f, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ballShape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, 0.3f));
+        auto ball = std::make_unique<btRigidBody>(info);
+        ball->setCcdMotionThreshold(0.01f);
+        ball->setCcdSweptSphereRadius(0.04f);
+        ball->setLinearVelocity(btVector3(0.0f, 0.0f, -40.0f));
+        world.addRigidBody(ball.get());
+
+        SRemovalDuringStep removal{&ball, c.asObject};
+        if (c.duringStep) {
+            world.setInternalTickCallback(&RemoveBallAfterTick, &removal);
+            physics.StepSimulation(50); // several fixed steps: the ball leaves after the first
+        } else {
+            physics.StepSimulation(16);
+            ASSERT_TRUE(AnyContactNames(world, ball.get())) << "the ball's sweep met the box";
+            RemoveBall(world, removal);
+        }
+        EXPECT_EQ(ball, nullptr);
+        EXPECT_FALSE(removal.named);
+        world.setInternalTickCallback(nullptr);
+        for (int frame = 0; frame < 3; ++frame) {
+            physics.StepSimulation(16);
+        }
+        world.removeRigidBody(&floor);
+    }
+}
+
 TEST(CPhysicsWorldTest, FramesStepAtTwiceRealTimeInFixedStepsCarryingTheRestAndDroppingBeyondFour) {
     // A frame's fixed steps of 1/60 s, and those of a short frame after it, which runs one step only when the
     // time left over by the first is carried (and none when the first's surplus steps were dropped).

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace cardrive {
@@ -91,6 +92,22 @@ TEST(CarDriveModel, ADownshiftTakesTheShiftTimeWithoutTorqueAndEndsAtFullThrottl
     // The next step drives again.
     model.drive.RunEngine();
     EXPECT_GT(s.engineTorque, 0.0f);
+}
+
+// A shift time below 0 (INT32_MIN once negated into the timer) is 0: the gearbox then never starts a shift.
+TEST(CarDriveModel, ANegativeShiftTimeStartsNoShift) {
+    CComponentCarPhysics data = MakeTestCarRecord();
+    data.shiftTime = INT32_MIN;
+    DriveModel model(data);
+    SCarDriveState& s = model.drive.GetState();
+    s.gear = 3;
+    s.rpm = 2500; // below gear 3's threshold
+    s.bodySpeed = 40.0f;
+    s.driveWheelSpeed = 40.0f * CCarDriveModel::kKmhToMetresPerSecond;
+    s.driveFlags = CCarDriveModel::kAccelerator;
+    model.drive.DecideGear();
+    EXPECT_EQ(s.shiftTimer, 0);
+    EXPECT_EQ(s.gear, 3);
 }
 
 TEST(CarDriveModel, TheGearboxWaitsWhileTheDriveWheelsSpin) {

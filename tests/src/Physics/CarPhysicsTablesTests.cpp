@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -148,6 +150,8 @@ TEST(CarPhysicsTables, ValuesThatWouldBreakTheTablesAreClampedToo) {
         {[](CComponentCarPhysics& d) { d.wheelMass = 0; }, "Car data: wheel mass 0 clamped to 15\n"},
         {[](CComponentCarPhysics& d) { d.gears[2].ratio = INFINITY; }, "Car data: gear ratio inf clamped to 1\n"},
         {[](CComponentCarPhysics& d) { d.tyreExponents[3] = -2.0f; }, "Car data: tyre exponent -2 clamped to 0\n"},
+        {[](CComponentCarPhysics& d) { d.shiftTime = INT32_MIN; },
+         "Car data: shift time -2.14748e+09 clamped to 0\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);
@@ -164,6 +168,25 @@ TEST(CarPhysicsTables, ValuesThatWouldBreakTheTablesAreClampedToo) {
             }
         }
     }
+}
+
+// Finite factors whose float product overflows: each ratio is their product held to the float's range, never
+// the NaN that -inf x 0 gives.
+TEST(CarPhysicsTables, GearRatiosOfHugeFactorsStayNumbers) {
+    CComponentCarPhysics data = MakeTestCarRecord();
+    data.gears[0].ratio = -3e38f;
+    data.gears[1].ratio = 3e38f;
+    data.finalDriveRatio = 3e38f;
+    data.transmissionRatio = 0.0f;
+    vantor::testing::ScopedCapturingLogSink log;
+    const CCarPhysicsTables tables(data);
+    EXPECT_TRUE(log->messages.empty());
+    ASSERT_EQ(tables.totalRatio.size(), data.gears.size() + 1);
+    EXPECT_EQ(tables.totalRatio[0], 0.0f); // reverse, from the first gear
+    EXPECT_EQ(tables.totalRatio[1], 0.0f);
+    EXPECT_EQ(tables.totalRatio[2], 0.0f);
+    EXPECT_EQ(tables.rpmPerMetrePerSecond[1], -std::numeric_limits<float>::max());
+    EXPECT_EQ(tables.rpmPerMetrePerSecond[2], std::numeric_limits<float>::max());
 }
 
 } // namespace cartables

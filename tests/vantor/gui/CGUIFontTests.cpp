@@ -126,6 +126,35 @@ TEST_F(CGUIFontTest, BadMarkersFailOrWarn) {
     EXPECT_FALSE(makeFont("none")->loadTexture(nullptr, "none"));
 }
 
+// A tiny run-length bitmap may declare millions of pixels of one colour: marker pixels that can never pair
+// store no rectangles, and the font is refused as one without corners.
+TEST_F(CGUIFontTest, MarkersThatCannotPairStoreNoRectangles) {
+    tools::BmpFileWriter huge(1280, 3328, 8, {});
+    huge.compression = 1;
+    huge.palette = {0x000000};
+    huge.data = std::string("\x00\x01", 2); // end of bitmap: every pixel index 0
+    files()["fonts/huge.bmp"] = huge.write();
+    ASSERT_LT(files()["fonts/huge.bmp"].size(), 64u);
+    const Ptr<CGUIFont> font = makeFont("fonts/huge.bmp");
+    EXPECT_FALSE(font->load("fonts/huge.bmp"));
+    EXPECT_TRUE(logged(kMissingCorners));
+    EXPECT_TRUE(font->getSpriteBank()->getRects().empty());
+    EXPECT_TRUE(font->getSpriteBank()->getSprites().empty());
+
+    // Keys, 1,000 upper-left corners and one lower-right corner: one glyph, one rectangle.
+    std::vector<uint32_t> pixels(1004, 0xFF0000FF);
+    pixels[1] = 0xFF00FF00;
+    pixels[2] = 0xFFFF0000;
+    pixels[1003] = 0xFF00FF00;
+    const Ptr<CGUIFont> one = makeFont("one");
+    EXPECT_TRUE(one->loadTexture(new CImage(EPF_A8R8G8B8, dimension2d<uint32_t>(1004, 1), pixels.data(), false, false),
+                                 "one"));
+    EXPECT_TRUE(logged(kUnequalCorners));
+    ASSERT_EQ(one->getSpriteBank()->getRects().size(), 1u);
+    EXPECT_EQ(one->getSpriteBank()->getRects()[0], rect<int32_t>(0, 0, 1003, 0));
+    EXPECT_EQ(one->getSpriteBank()->getSprites().size(), 1u);
+}
+
 class CGUIFontXmlTest : public CGUIFontTest {
 protected:
     CGUIFontXmlTest() {

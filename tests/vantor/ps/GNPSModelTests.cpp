@@ -100,6 +100,29 @@ TEST_F(GNPSModelTest, BirthsCarryTheirFractionFromUpdateToUpdate) {
     EXPECT_EQ(system->particles.size(), 2u);
 }
 
+// Rates from data beyond the integer range: the births of an update are held to it and the budget caps them.
+TEST_F(GNPSModelTest, BirthRatesBeyondTheIntegerRangeAreHeldToIt) {
+    const struct {
+        float rate;
+        float variation;
+        int births; // -1: either 0 or 1, by the draw
+    } cases[] = {{3e9f, 0.0f, 1}, {INFINITY, 0.0f, 1}, {3e9f, 3e9f, -1}, {-3e9f, 0.0f, 0}, {NAN, 0.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        system->generation.BirthRate = c.rate;
+        system->generation.BirthRateVariation = c.variation;
+        system->generation.birthAccumulator = 0.0f;
+        system->generation.MaxParticles = 2;
+        system->reset();
+        system->particles.resize(1);
+        const int births = generate(1.0f);
+        if (c.births >= 0) {
+            EXPECT_EQ(births, c.births);
+        }
+        EXPECT_EQ(system->particles.size(), births == 0 ? 1u : 2u);
+    }
+}
+
 TEST_F(GNPSModelTest, TheBudgetCapsBirthsAndAZeroBudgetNeverHoldsAParticle) {
     system->generation.MaxParticles = 5;
     system->generation.BirthRate = 3.0f;
@@ -258,6 +281,13 @@ TEST_F(GNPSModelTest, NewbornsTakeTilesInTurnAndFlipThem) {
     EXPECT_EQ(rectOf(system->particles[8]), rectOf(system->particles[0]));
     EXPECT_EQ(rectOf(system->particles[0]), (std::vector<float>{0.0f, 0.0f, 0.25f, 0.5f}));
     EXPECT_EQ(system->color.TextureSubDiviseRandomPick, 9);
+    // The tile counter at the top of its range takes its tile and starts again from 0.
+    system->color.TextureSubDiviseRandomPick = INT32_MAX;
+    first = newborns(2);
+    system->initColor(first, end());
+    EXPECT_EQ(rectOf(system->particles[0]), (std::vector<float>{0.75f, 0.5f, 1.0f, 1.0f})); // tile 7
+    EXPECT_EQ(rectOf(system->particles[1]), (std::vector<float>{0.0f, 0.0f, 0.25f, 0.5f}));
+    EXPECT_EQ(system->color.TextureSubDiviseRandomPick, 1);
 
     struct SCase {
         int32_t columns;

@@ -204,4 +204,32 @@ TEST_F(SceneFileTest, MissingAndDamagedFilesFailWithTheirMessage) {
     EXPECT_FALSE(manager->loadScene(static_cast<vantor::io::IReadFile*>(nullptr)));
 }
 
+// Nodes are read recursively: a file nested 100,000 deep is refused with one line before the stack runs out,
+// while the deepest nesting allowed still loads.
+TEST_F(SceneFileTest, NodesNestedPastTheLimitRefuseTheFile) {
+    const auto nested = [](int depth) {
+        std::string text = "<?xml version=\"1.0\"?>\n<vantor_scene>";
+        for (int i = 0; i < depth; ++i) {
+            text += "<node type=\"empty\">";
+        }
+        for (int i = 0; i < depth; ++i) {
+            text += "</node>";
+        }
+        return text + "</vantor_scene>\n";
+    };
+    writeScene(nested(255)); // with the scene element, 256 levels
+    {
+        vantor::testing::ScopedCapturingLogSink sink;
+        EXPECT_TRUE(manager->loadScene("scene.xml"));
+        EXPECT_TRUE(sink->messages.empty());
+    }
+    writeScene(nested(100000));
+    const Ptr<vantor::scene::CSceneManager> deep = makeManager();
+    vantor::testing::ScopedCapturingLogSink sink;
+    EXPECT_FALSE(deep->loadScene("scene.xml"));
+    ASSERT_EQ(sink->messages.size(), 1u);
+    EXPECT_EQ(sink->messages[0].text, "Scene file nests its nodes deeper than 256: refused");
+    EXPECT_EQ(sink->messages[0].level, vantor::ELL_ERROR);
+}
+
 } // namespace
