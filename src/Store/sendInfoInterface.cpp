@@ -288,7 +288,11 @@ void sendInfoInterface::getProfile() {
     if (request.url.rfind("https://", 0) == 0) {
         request.maxBodyBytes = kAutoLoginAnswerMaxBytes;
         request.timeoutInterval = 30.0;
-        body = platform::net::NSURLConnection::sendSynchronousRequest(request, nullptr, nullptr);
+        platform::app::NSError error;
+        body = platform::net::NSURLConnection::sendSynchronousRequest(request, nullptr, &error);
+        if (!body) {
+            bkf::Printf("XPM: no login fetched: %s", error.description.c_str());
+        }
     } else {
         bkf::Printf("XPM: the auto-login address is not HTTPS; no login fetched");
     }

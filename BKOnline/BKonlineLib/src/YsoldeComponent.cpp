@@ -47,6 +47,12 @@ std::string YsoldeComponent::BaseUrl() {
 }
 
 bool YsoldeComponent::Initialize(const AuthorizeParam& parameters, int idleSeconds) {
+    const std::string& scheme = ServerConfigStore::Instance().GetBundleSetting(kSchemeSetting);
+    if (!scheme.empty() && scheme != "https") {
+        BK_LOG(BKBaseLib::Log::BKONLINE_LOG_ERROR, "The configuration service is refused: %s is not https",
+               scheme.c_str());
+        return false;
+    }
     const std::string url = BaseUrl() + "/config/" + MakeClientId(parameters);
     APIBase::Initialize(parameters, idleSeconds);
     return SendGet(APIBaseEvent::OpGetConfig, url);
