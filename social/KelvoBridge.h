@@ -1,6 +1,7 @@
 #pragma once
 
 #include "social/BKXPlayerUser.h"
+#include "social/LoginLimits.h"
 #include "social/TrophyList.h"
 
 #include <atomic>
@@ -24,7 +25,8 @@
 // atomic.
 class KelvoBridge : public kelvo::BKXPlayerObserver {
 public:
-    static constexpr std::size_t kLoginFieldBytes = 16;
+    // A buffer for the stored user name or password: the longest the game takes and its ending zero.
+    static constexpr std::size_t kLoginFieldBytes = kelvo::kLoginTextBufferBytes;
     static constexpr std::size_t kTrophyRecordBytes = 1024;
     static constexpr std::size_t kTrophyHeaderBytes = 15;
     // Trophy numbers 0 to kTrophyCount - 1 have a byte in the record.
