@@ -177,6 +177,10 @@ void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* versi
         bkf::Printf("XPM: the bundle names no cross-promotion server; no report sent");
         return;
     }
+    if (XpmQueryKey().empty()) {
+        bkf::Printf("XPM: the bundle names no XpmQueryKey; no report sent");
+        return;
+    }
     values.country = platform::app::NSLocale::currentCountryCode();
     values.languageCode = XpmLanguageCode(languageIndex);
     values.device = device.machine;

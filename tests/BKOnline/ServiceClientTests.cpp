@@ -114,8 +114,13 @@ TEST(ServiceEventTest, EventsCopyAndCloneTheirFields) {
 TEST_F(ServiceClientTest, TheBackEndAddressAndIdentityComeFromTheBundleSettings) {
     ServerConfigStore& store = ServerConfigStore::Instance();
     EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "https://config.vesk3.example:20001");
-    const AuthorizeParam defaults = BKonlineLib::ClientIdentityFromSettings("1.2.3");
-    EXPECT_EQ(BKonlineLib::MakeClientId(defaults), "1224:25828:1.2.3:ios");
+    // Without the bundle's ids the services refuse to start, with a log line.
+    const AuthorizeParam missing = BKonlineLib::ClientIdentityFromSettings("1.2.3");
+    EXPECT_EQ(BKonlineLib::MakeClientId(missing), "0:0:1.2.3:ios");
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("The bundle names no BackEndClientId1"));
+    EXPECT_FALSE(BKonlineLib::ServerConfig::Instance().Initialize(missing, 8));
+    EXPECT_FALSE(BKonlineLib::TollanComponent().Initialize(missing, 8));
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("the client id is not set"));
 
     store.SetBundleSetting("YsoldeScheme", "https");
     store.SetBundleSetting("YsoldeHost", "config.test:444");
@@ -123,8 +128,8 @@ TEST_F(ServiceClientTest, TheBackEndAddressAndIdentityComeFromTheBundleSettings)
     store.SetBundleSetting("BackEndClientId2", "12x");
     store.SetBundleSetting("BackEndPlatform", "linux");
     EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "https://config.test:444");
-    EXPECT_EQ(BKonlineLib::MakeClientId(BKonlineLib::ClientIdentityFromSettings("1.0")), "77:25828:1.0:linux")
-        << "a number that does not read whole keeps its default";
+    EXPECT_EQ(BKonlineLib::MakeClientId(BKonlineLib::ClientIdentityFromSettings("1.0")), "77:0:1.0:linux")
+        << "a number that does not read whole is no id";
 }
 
 TEST_F(ServiceClientTest, EventsLeaveOnePerUpdateInOrder) {
@@ -282,6 +287,8 @@ TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServic
     BackEndStandIn standIn;
     ASSERT_TRUE(standIn.isRunning());
     ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", standIn.host());
+    ServerConfigStore::Instance().SetBundleSetting("BackEndClientId1", "1224");
+    ServerConfigStore::Instance().SetBundleSetting("BackEndClientId2", "25828");
     BKonlineLib::ServerConfig::Instance().ResetForTests();
     const AuthorizeParam client = BKonlineLib::ClientIdentityFromSettings("1.0");
 
