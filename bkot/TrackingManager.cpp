@@ -59,7 +59,8 @@ TrackingManager::TrackingManager(const char* versionText, int32_t gameId, int32_
     : m_version(versionText != nullptr ? versionText : ""), m_gameIdText(std::to_string(gameId)),
       m_serverIndex(serverIndex), m_definitions(std::make_unique<SEventDefinitions>()) {
     const STrackingSettings settings = ReadTrackingSettings();
-    const std::string& host = settings.Host(serverIndex);
+    // Without the key the server could not read the identity: no server at all.
+    const std::string host = settings.hasKey ? settings.Host(serverIndex) : std::string();
     // The identity is only for a server: without one the sandbox's address is not even asked for.
     if (!host.empty()) {
         const std::string mac = GetMacAddress();

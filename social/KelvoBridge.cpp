@@ -7,6 +7,8 @@
 #include "platform/app/NSBundle.h"
 #include "platform/app/WriteFileAtomically.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -81,10 +83,29 @@ bool KelvoBridge::ReadUserInfo(char* name, std::size_t nameSize, char* password,
             return false;
         }
     }
-    if (!kelvo::ProfileRecord::Decode(record, name, nameSize, password, passwordSize)) {
+    char storedName[kLoginFieldBytes];
+    char storedPassword[kLoginFieldBytes];
+    bool firstLayout = false;
+    if (!kelvo::ProfileRecord::Decode(record, storedName, sizeof(storedName), storedPassword, sizeof(storedPassword),
+                                      &firstLayout)) {
+        OPENSSL_cleanse(record.data(), record.size());
         bkf::DebugPrintf("LoadProfile(), File %s is not a login record \n", kProfileFile);
         return false;
     }
+    // A record of the first layout (its password unauthenticated) is written anew in the current one.
+    if (firstLayout) {
+        const bool remember = record.size() > kelvo::ProfileRecord::kHeaderBytes &&
+                              record[kelvo::ProfileRecord::kHeaderBytes] != 0 && storedPassword[0] != '\0';
+        if (SaveUserInfo(remember, storedName, storedPassword)) {
+            bkf::Printf("[social] the login record was sealed anew");
+        }
+    }
+    OPENSSL_cleanse(record.data(), record.size());
+    std::memset(name, 0, nameSize);
+    std::memset(password, 0, passwordSize);
+    std::memcpy(name, storedName, std::min(strnlen(storedName, sizeof(storedName)), nameSize - 1));
+    std::memcpy(password, storedPassword, std::min(strnlen(storedPassword, sizeof(storedPassword)), passwordSize - 1));
+    OPENSSL_cleanse(storedPassword, sizeof(storedPassword));
     return true;
 }
 

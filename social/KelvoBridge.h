@@ -1,6 +1,7 @@
 #pragma once
 
 #include "social/BKXPlayerUser.h"
+#include "social/LoginLimits.h"
 #include "social/TrophyList.h"
 
 #include <atomic>
@@ -24,7 +25,8 @@
 // atomic.
 class KelvoBridge : public kelvo::BKXPlayerObserver {
 public:
-    static constexpr std::size_t kLoginFieldBytes = 16;
+    // A buffer for the stored user name or password: the longest the game takes and its ending zero.
+    static constexpr std::size_t kLoginFieldBytes = kelvo::kLoginTextBufferBytes;
     static constexpr std::size_t kTrophyRecordBytes = 1024;
     static constexpr std::size_t kTrophyHeaderBytes = 15;
     // Trophy numbers 0 to kTrophyCount - 1 have a byte in the record.
@@ -93,9 +95,16 @@ public:
     // refused (false, a log line) for another name, no bytes, or a file that cannot be written/read.
     bool SaveFile(const char* pageName, const std::vector<uint8_t>& bytes);
     bool LoadFile(const char* pageName, std::vector<uint8_t>& bytes) const;
-    // The requested file as the store value to upload, and a downloaded store value written to it.
+    // The requested file as the store value to upload, and a downloaded store value handed to the
+    // downloaded-save keeper under the requested file's plain name. False (a log line, nothing written)
+    // for a value that is not Base64, a name that is no plain file name, no keeper, or a save the
+    // keeper refuses.
     bool UploadValue(std::string& value) const;
     bool SaveDownloadedValue(std::string_view value);
+    // Checks a downloaded save as a save read from the disk and replaces the file as saves are
+    // written; true when it was kept. The game installs it: the bridge cannot tell a save of the game.
+    using DownloadedSaveKeeper = std::function<bool(const std::string& fileName, std::string_view bytes)>;
+    static void SetDownloadedSaveKeeper(DownloadedSaveKeeper keeper);
 
     // Records the save file to move (at most 1023 bytes of the name) and raises the request flag;
     // the service loop does the transfer.

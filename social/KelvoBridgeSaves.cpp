@@ -8,6 +8,9 @@
 #include "bkf/DebugOutput.h"
 #include "platform/app/WriteFileAtomically.h"
 
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 bool KelvoBridge::SaveFile(const char* pageName, const std::vector<uint8_t>& bytes) {
@@ -45,11 +48,38 @@ bool KelvoBridge::UploadValue(std::string& value) const {
     return true;
 }
 
+namespace {
+
+std::mutex g_keeperLock;
+KelvoBridge::DownloadedSaveKeeper g_keeper;
+
+} // namespace
+
+void KelvoBridge::SetDownloadedSaveKeeper(DownloadedSaveKeeper keeper) {
+    std::lock_guard<std::mutex> hold(g_keeperLock);
+    g_keeper = std::move(keeper);
+}
+
 bool KelvoBridge::SaveDownloadedValue(std::string_view value) {
     std::vector<uint8_t> bytes;
-    if (!kelvo::DecodeStoreValue(value, bytes)) {
-        bkf::DebugPrintf("[KelvoState]SaveFile(), Error data!\n");
+    if (!kelvo::DecodeStoreValue(value, bytes) || bytes.empty()) {
+        bkf::Printf("[social] the downloaded save is refused: its value is no save data");
         return false;
     }
-    return SaveFile(requestedFileName().c_str(), bytes);
+    const std::string requested = requestedFileName();
+    const std::optional<std::string> name = kelvo::SaveFileName(requested);
+    if (!name) {
+        bkf::Printf("[social] the downloaded save is refused: %.64s is no plain file name", requested.c_str());
+        return false;
+    }
+    DownloadedSaveKeeper keeper;
+    {
+        std::lock_guard<std::mutex> hold(g_keeperLock);
+        keeper = g_keeper;
+    }
+    if (!keeper) {
+        bkf::Printf("[social] the downloaded save %s is refused: no save check is installed", name->c_str());
+        return false;
+    }
+    return keeper(*name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

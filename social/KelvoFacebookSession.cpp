@@ -87,9 +87,14 @@ template <class Build> std::shared_ptr<const platform::ui::UIImage> KelvoFaceboo
 
 template <class Build> void KelvoFacebookSession<Build>::loadView() {
     // The key and the secret go to the package and nowhere else (never to a log line).
-    m_session = platform::social::FBSession::sessionForApplication(KelvoBundleSetting(kKeySetting, kDefaultKey),
-                                                                   KelvoBundleSetting(kSecretSetting, kDefaultSecret),
-                                                                   this);
+    const std::string key = KelvoBundleSetting(kKeySetting, "");
+    const std::string secret = KelvoBundleSetting(kSecretSetting, "");
+    if (key.empty() || secret.empty()) {
+        // The package signs nobody in without both.
+        bkf::Printf("[social] the bundle names no %s or %s: Facebook sign-in is refused", kKeySetting,
+                    kSecretSetting);
+    }
+    m_session = platform::social::FBSession::sessionForApplication(key, secret, this);
     auto root = std::make_shared<platform::app::UIView>();
     root->initWithFrame({0.0f, 0.0f, 0.0f, 0.0f});
     root->setBackgroundColor({0.0f, 0.0f, 0.0f, 1.0f});

@@ -27,11 +27,9 @@ public:
     static constexpr int kMostStatusTries = 3;
     // The package's mark of an element without content.
     static constexpr const char* kNullMarker = "<null>";
-    // The application's key and secret: settings of the bundle, these when unset.
+    // The application's key and secret: settings of the bundle; without both there is no session.
     static constexpr const char* kKeySetting = "FacebookAppKey";
     static constexpr const char* kSecretSetting = "FacebookAppSecret";
-    static constexpr const char* kDefaultKey = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
-    static constexpr const char* kDefaultSecret = "f1e2d3c4b5a69788796a5b4c3d2e1f00";
     // Seconds a picture may take; the placeholder after that ("FacebookPictureTimeout").
     static constexpr double kDefaultPictureTimeout = 10.0;
 

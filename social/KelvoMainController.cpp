@@ -196,8 +196,8 @@ template <class Build> void KelvoMainController<Build>::readStoredLogin() {
     m_password.clear();
     m_userName.clear();
     m_autologin = false;
-    char name[16] = {};
-    char password[16] = {};
+    char name[KelvoBridge::kLoginFieldBytes] = {};
+    char password[KelvoBridge::kLoginFieldBytes] = {};
     if (ReadUserInfo(name, sizeof(name), password, sizeof(password))) {
         m_userName.assign(name, strnlen(name, sizeof(name)));
         m_password.assign(password, strnlen(password, sizeof(password)));

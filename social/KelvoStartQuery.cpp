@@ -53,7 +53,7 @@ std::string KelvoQueryText(const KelvoStartValues& values) {
 }
 
 std::string KelvoQueryKey() {
-    return KelvoBundleSetting(kKelvoQueryKeySetting, kKelvoDefaultQueryKey);
+    return KelvoBundleSetting(kKelvoQueryKeySetting, "");
 }
 
 std::optional<std::vector<uint8_t>> KelvoEncryptDes(const std::string& keyText, const std::vector<uint8_t>& data) {
@@ -86,6 +86,11 @@ std::string KelvoFillStartQuery(const std::string& address, const KelvoStartValu
                                 const std::string& keyText) {
     const std::size_t placeholder = std::strlen(kKelvoDataPlaceholder);
     if (address.find(kKelvoDataPlaceholder) == std::string::npos) {
+        return address;
+    }
+    if (keyText.empty()) {
+        bkf::Printf("KelvoFillStartQuery: the bundle names no %s; the page opens without its start query",
+                    kKelvoQueryKeySetting);
         return address;
     }
     const std::string query = KelvoQueryText(values);

@@ -27,7 +27,6 @@ struct KelvoStartValues {
 };
 
 constexpr const char* kKelvoQueryKeySetting = "KelvoQueryKey";
-constexpr const char* kKelvoDefaultQueryKey = "ZtWmRu==";
 constexpr const char* kKelvoDataPlaceholder = "DATA_DATA";
 
 // "from=TEST&ver=1.0.0&lg=..&country=..&d=..&f=..&udid=..&PRX=..&device_token=..&username=..&pass=..

@@ -33,7 +33,7 @@ struct UrlConnectionSettings {
     // The most body bytes a transfer keeps; a larger answer fails and keeps nothing.
     unsigned maxBodyBytes = 4u << 20;
     // PEM file of the CAs the peer must chain to (the program's trust setting, read when the settings
-    // are made); empty means the system's store. Peers and host names are always verified.
+    // are made); empty means no server is trusted. Peers and host names are always verified.
     std::string trustAnchorFile;
     // Connection overrides in libcurl's CURLOPT_CONNECT_TO form "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT":
     // the name is still the one checked against the certificate.

@@ -11,6 +11,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <climits>
 
 namespace bkwt {
@@ -29,6 +31,10 @@ struct TransferContext {
     unsigned receivedBytes = 0;
     bool tooLarge = false;
 };
+
+bool IsHttpsUrl(const std::string& url) {
+    return url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
+}
 
 } // namespace
 
@@ -240,17 +246,19 @@ bool UrlConnection::StartRequest() {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     }
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves https: a plain hop would carry the request in the clear.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(m_request->GetUrl()) ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, context);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReceiveHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, context);
-    // The peer's chain and the host name are always verified, against the program's trust setting.
+    // The peer's chain and the host name are always verified, against the program's trust setting only:
+    // without one no server is trusted, the system's store never is.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_settings.trustAnchorFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_settings.trustAnchorFile.c_str());
-    }
+    curl_easy_setopt(curl, CURLOPT_CAINFO,
+                     m_settings.trustAnchorFile.empty() ? nullptr : m_settings.trustAnchorFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     if (m_settings.useAcceptEncoding && m_settings.acceptEncoding != nullptr) {
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, m_settings.acceptEncoding);
     }
@@ -339,6 +347,9 @@ void UrlConnection::RunTransfer() {
     if (context->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         Log(LOG_MINOR, "UrlConnection: the answer is above %u bytes, nothing kept", m_settings.maxBodyBytes);
         m_response->GetBody()->Resize(0);
+    }
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && IsHttpsUrl(m_request->GetUrl())) {
+        Log(LOG_MINOR, "UrlConnection: a redirect that leaves https is refused");
     }
     const int error = ErrorForCurlResult(result);
     if (listener != nullptr) {

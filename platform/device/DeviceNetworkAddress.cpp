@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -86,6 +87,12 @@ NetworkAddress GetDeviceNetworkAddress() {
 
 std::string GetDeviceNetworkAddressText() {
     return FormatNetworkAddress(GetDeviceNetworkAddress());
+}
+
+std::string GetDeviceShortName() {
+    std::string name = FormatNetworkAddress(GetDeviceNetworkAddress());
+    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+    return name;
 }
 
 } // namespace platform::device

@@ -16,5 +16,8 @@ NetworkAddress GetDeviceNetworkAddress();
 // "02:1A:2B:3C:4D:5E"
 std::string GetDeviceNetworkAddressText();
 std::string FormatNetworkAddress(const NetworkAddress& address);
+// The device's name where a peer sees one and no account names it: the address's twelve hex digits
+// ("021A2B3C4D5E"), never the machine's host name.
+std::string GetDeviceShortName();
 
 } // namespace platform::device

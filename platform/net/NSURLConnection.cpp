@@ -5,6 +5,7 @@
 #include "platform/net/TrustAnchors.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +39,10 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+bool IsHttpsURL(const std::string& url) {
+    return url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
 bool IsWebURL(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -54,7 +59,9 @@ bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& res
     }
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves https: a plain hop would carry the request in the clear.
+    const bool secure = IsHttpsURL(request.url);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -72,12 +79,11 @@ bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& res
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    // Peers and host names are verified (libcurl's default) against the program's trust anchors when
-    // they are set, else against the system's store.
+    // Peers and host names are verified (libcurl's default) against the program's trust anchors only:
+    // without them no server is trusted, the system's store never is.
     const std::string anchors = TrustAnchorFile();
-    if (!anchors.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, anchors.c_str());
-    }
+    curl_easy_setopt(curl, CURLOPT_CAINFO, anchors.empty() ? nullptr : anchors.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     // "HOST::ADDRESS:": any port of the host goes to the same port of the address.
     curl_slist* connectTo = nullptr;
     for (const auto& [host, address] : HostAddressMappings()) {
@@ -99,6 +105,11 @@ bool Perform(const NSURLRequest& request, Transfer& transfer, NSURLResponse& res
     curl_slist_free_all(headers);
     if (result == CURLE_WRITE_ERROR && transfer.tooLarge && transfer.cut) {
         return true;
+    }
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && secure) {
+        error = app::NSError{NSURLConnection::kErrorDomain, static_cast<long>(result),
+                             "a redirect that leaves https is refused"};
+        return false;
     }
     if (result != CURLE_OK) {
         error = app::NSError{NSURLConnection::kErrorDomain, static_cast<long>(result),

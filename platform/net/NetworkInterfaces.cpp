@@ -8,21 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace platform::net {
 
 namespace {
-
-std::mutex& primaryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& primaryName() {
-    static std::string name;
-    return name;
-}
 
 NetworkInterface& entryFor(std::vector<NetworkInterface>& interfaces, const char* name, unsigned flags) {
     auto found = std::find_if(interfaces.begin(), interfaces.end(),
@@ -69,47 +58,6 @@ std::vector<NetworkInterface> ReadNetworkInterfaces() {
     }
     freeifaddrs(list);
     return interfaces;
-}
-
-void SetPrimaryInterfaceName(const std::string& name) {
-    const std::lock_guard<std::mutex> lock(primaryMutex());
-    primaryName() = name;
-}
-
-unsigned InterfaceNameToIndex(const char* name) {
-    if (name == nullptr) {
-        return 0;
-    }
-    if (std::strcmp(name, kPrimaryInterfaceAlias) != 0) {
-        return if_nametoindex(name);
-    }
-    std::string chosen;
-    {
-        const std::lock_guard<std::mutex> lock(primaryMutex());
-        chosen = primaryName();
-    }
-    if (!chosen.empty()) {
-        return if_nametoindex(chosen.c_str());
-    }
-    for (const NetworkInterface& entry : ReadNetworkInterfaces()) {
-        if ((entry.flags & IFF_LOOPBACK) == 0 && entry.hasLinkAddress) {
-            return entry.index;
-        }
-    }
-    return 0;
-}
-
-bool ReadLinkAddress(unsigned index, uint8_t (&address)[6]) {
-    if (index == 0) {
-        return false;
-    }
-    for (const NetworkInterface& entry : ReadNetworkInterfaces()) {
-        if (entry.index == index && entry.hasLinkAddress) {
-            std::memcpy(address, entry.linkAddress, sizeof(address));
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace platform::net

@@ -91,9 +91,11 @@ bool TlsClientSession::begin(int descriptor, const std::string& hostName) {
     // plain close; the reply's own framing tells a cut body.
     SSL_CTX_set_options(m_context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     const std::string anchors = TrustAnchorFile();
-    const int loaded = anchors.empty() ? SSL_CTX_set_default_verify_paths(m_context)
-                                       : SSL_CTX_load_verify_locations(m_context, anchors.c_str(), nullptr);
-    if (loaded != 1) {
+    if (anchors.empty()) {
+        fail("no trust anchors");
+        return false;
+    }
+    if (SSL_CTX_load_verify_locations(m_context, anchors.c_str(), nullptr) != 1) {
         fail("trust anchors");
         return false;
     }

@@ -77,7 +77,7 @@ bool FBSession::resume() {
         std::lock_guard<std::mutex> hold(State().lock);
         stored = State().script.storedLogin;
     }
-    if (!stored) {
+    if (!stored || !hasApplication()) {
         return false;
     }
     m_connected = true;
@@ -111,7 +111,7 @@ void FBSession::showLoginDialog() {
     {
         std::lock_guard<std::mutex> hold(State().lock);
         ++State().activity.loginDialogs;
-        completes = State().script.loginCompletes;
+        completes = State().script.loginCompletes && hasApplication();
         if (completes) {
             State().script.storedLogin = true;
         }

@@ -109,6 +109,8 @@ public:
                  FBRequestDelegate* delegate);
     // The pair the session was made with (tests check where it came from).
     bool madeWith(const std::string& key, const std::string& secret) const { return m_key == key && m_secret == secret; }
+    // Made with a key and a secret: without both the package signs nobody in.
+    bool hasApplication() const { return !m_key.empty() && !m_secret.empty(); }
     void setDelegate(FBSessionDelegate* delegate) { m_delegate = delegate; }
 
 private:

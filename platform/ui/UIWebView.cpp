@@ -2,6 +2,8 @@
 
 #include "platform/app/NSRunLoop.h"
 
+#include <strings.h>
+
 namespace platform::ui {
 
 namespace {
@@ -14,6 +16,10 @@ net::NSURLRequest PageRequest(const std::string& address) {
     request.url = address;
     request.followRedirects = false;
     return request;
+}
+
+bool IsHttps(const std::string& address) {
+    return address.size() >= 8 && strncasecmp(address.c_str(), "https://", 8) == 0;
 }
 
 } // namespace
@@ -94,6 +100,14 @@ void UIWebView::followRedirect(const std::string& address) {
         if (m_delegate != nullptr) {
             m_delegate->webViewDidFailLoadWithError(
                 *this, app::NSError{net::NSURLConnection::kErrorDomain, -1007, "too many redirects"});
+        }
+        return;
+    }
+    // A page that came over https never continues in the clear.
+    if (IsHttps(m_address) && !IsHttps(address)) {
+        if (m_delegate != nullptr) {
+            m_delegate->webViewDidFailLoadWithError(
+                *this, app::NSError{net::NSURLConnection::kErrorDomain, -1, "a redirect that leaves https is refused"});
         }
         return;
     }

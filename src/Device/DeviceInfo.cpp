@@ -2,7 +2,6 @@
 
 #include "Device/ScreenSize.h"
 #include "platform/device/DeviceSettings.h"
-#include "platform/net/NetworkInterfaces.h"
 
 #include <strings.h>
 
@@ -169,23 +168,6 @@ void GetPreferredLanguage(char* buffer, size_t size) {
     const size_t copied = std::min(language.size(), size - 1);
     std::memcpy(buffer, language.data(), copied);
     buffer[copied] = '\0';
-}
-
-std::optional<std::string> GetMacAddressText() {
-    const unsigned index = platform::net::InterfaceNameToIndex(platform::net::kPrimaryInterfaceAlias);
-    if (index == 0) {
-        std::puts("Error: if_nametoindex error");
-        return std::nullopt;
-    }
-    uint8_t address[6] = {};
-    if (!platform::net::ReadLinkAddress(index, address)) {
-        std::puts("Error: sysctl, take 1");
-        return std::nullopt;
-    }
-    char text[18] = {};
-    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", address[0], address[1], address[2], address[3],
-                  address[4], address[5]);
-    return std::string(text);
 }
 
 void GetBundlePath(char (&buffer)[kBundlePathSize]) {

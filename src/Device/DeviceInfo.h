@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 // Process-wide queries about the device: its model code and the processor and memory classes
@@ -39,9 +38,6 @@ bool IsBluetoothSessionAvailable();
 
 // Copies the user's first preferred language ("en") into the buffer, cut to fit.
 void GetPreferredLanguage(char* buffer, size_t size);
-
-// The hardware address of the primary interface as "%02X:%02X:%02X:%02X:%02X:%02X", or none.
-std::optional<std::string> GetMacAddressText();
 
 // The file-system path of the application bundle; an empty text when it is unknown or does not fit.
 inline constexpr size_t kBundlePathSize = 1024;

@@ -2,6 +2,7 @@
 
 #include "Device/DeviceInfo.h"
 #include "Game/CGame.h"
+#include "Game/DownloadedSaveKeeper.h"
 #include "Game/GameDelegate.h"
 #include "Game/GameDelegateHelpers.h"
 #include "GameThread/GameThreadState.h"
@@ -481,6 +482,8 @@ int32_t GetKelvoStartMode() {
 }
 
 void GameDelegate::StartKelvo(int32_t language) {
+    // A save the social service sends back is kept only as a save of the game.
+    InstallDownloadedSaveKeeper();
     // An invitation to play sent from the social views becomes the game's pending match invitation.
     SetKelvoPlayRequestHook(
         [](int32_t kind, const std::string& userName) { SetPendingMatchInvite(kind, userName.c_str()); });

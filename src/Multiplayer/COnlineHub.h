@@ -4,6 +4,7 @@
 #include "Multiplayer/CLobbySkin.h"
 #include "Multiplayer/CMatchServices.h"
 #include "Multiplayer/COnlineConfigWatcher.h"
+#include "social/LoginLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -86,14 +87,14 @@ public:
     bool IsRememberMe() const { return m_rememberMe; }
     // Takes the social feature's stored login: the user name and the password as read into their
     // buffers, each ending at its first zero byte or at the buffer's end; null reads as empty.
-    static constexpr size_t kLoginFieldBytes = 16;
+    static constexpr size_t kLoginFieldBytes = kelvo::kLoginTextChars;
     void LoadLoginInfo(const char* name, const char* password);
     // Reads the stored login through the social views of this screen's build (the password sealed in
     // their storage); true when one was read.
     bool ReadUserInfo();
     // Stores the user name, and the password when remember-me is set, through the same storage.
     bool SaveUserInfo();
-    // The screens' credentials, each cut to 16 characters.
+    // The screens' credentials, each cut to kLoginFieldBytes characters.
     void SetLoginInfo(const std::string& name, const std::string& password, bool rememberMe);
 
     // The lobby client, never null.

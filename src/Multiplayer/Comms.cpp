@@ -7,10 +7,13 @@
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/SendThread.h"
 #include "platform/app/RunLoopClock.h"
+#include "platform/device/DeviceNetworkAddress.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 Comms::LoadingOrResultsQuery Comms::s_loadingOrResults = nullptr;
 
@@ -248,13 +251,15 @@ int32_t Comms::GetDevicePing(int32_t device) const {
 }
 
 const char* Comms::GetLocalDeviceName() {
-    if (m_localName[0] == '\0') {
-        char host[256] = {};
-        if (gethostname(host, sizeof host - 1) == 0) {
-            const size_t length = std::strcspn(host, ".");
-            std::memcpy(m_localName, host, length < kNameSize - 1 ? length : kNameSize - 1);
-        }
+    std::string name = m_chosenName;
+    if (name.empty() && m_accountName) {
+        name = m_accountName();
     }
+    if (name.empty()) {
+        name = platform::device::GetDeviceShortName();
+    }
+    std::memset(m_localName, 0, sizeof m_localName);
+    std::memcpy(m_localName, name.data(), std::min(name.size(), kNameSize - 1));
     MpDebugLog(nullptr, MpLog::kInformation, "Comms: GetLocalDeviceName is %.20s\n", m_localName);
     return m_localName;
 }
@@ -263,9 +268,9 @@ void Comms::SetLocalDeviceName(const char* name) {
     if (name == nullptr || name[0] == '\0') {
         return;
     }
-    std::memset(m_localName, 0, sizeof m_localName);
-    std::strncpy(m_localName, name, kNameSize - 1);
-    MpDebugLog(nullptr, MpLog::kInformation, "Comms: SetLocalDeviceName %.20s\n", m_localName);
+    std::memset(m_chosenName, 0, sizeof m_chosenName);
+    std::strncpy(m_chosenName, name, kNameSize - 1);
+    MpDebugLog(nullptr, MpLog::kInformation, "Comms: SetLocalDeviceName %.20s\n", m_chosenName);
 }
 
 void Comms::ClearDevice(int32_t device) {

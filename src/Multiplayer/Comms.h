@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,8 +171,13 @@ public:
     int32_t GetDeviceLastHeard(int32_t device) const {
         return IsValidDevice(device) ? m_devices[Slot(device)].lastHeard : 0;
     }
+    // The name this device gives peers and servers: the name set here (the account's when the transport
+    // was made), else the account's name as the source answers it at each use (a sign-in after the
+    // transport was made), else the sandbox's device name (platform::device::GetDeviceShortName); never
+    // the machine's host name.
     const char* GetLocalDeviceName();
     void SetLocalDeviceName(const char* name);
+    void SetAccountNameSource(std::function<std::string()> source) { m_accountName = std::move(source); }
     void ClearDevice(int32_t device);
     void ClearDevicesList();
     void InitRtt(int32_t device, int32_t value);
@@ -295,6 +301,8 @@ private:
     int32_t m_discoveriesLeft = 0;
     int m_lobbySocket = -1;
     char m_localName[kNameSize + 1] = {};
+    char m_chosenName[kNameSize + 1] = {};
+    std::function<std::string()> m_accountName;
     std::array<Device, kMaxDevices> m_devices;
     int m_socket = -1;
     // While the transport is open a virtual-time run's frames follow the wall clock (RunLoopClock's wall

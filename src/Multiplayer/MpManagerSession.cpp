@@ -25,11 +25,15 @@ void MpManager::CreateTransport() {
     // The old transport lets its socket go before the new one binds the service port.
     m_transport.reset();
     m_transport = std::make_unique<Comms>(this);
-    // The device goes by the system's host name, or by the online account's name when one is stored.
-    m_transport->GetLocalDeviceName();
+    // The device goes by the online account's name: the one stored now, else the one stored when a name
+    // is sent (a sign-in after the transport was made), else by the sandbox's device name.
     if (const COnlineHub* hub = COnlineHub::Get(); hub != nullptr && !hub->GetUserName().empty()) {
         m_transport->SetLocalDeviceName(hub->GetUserName().c_str());
     }
+    m_transport->SetAccountNameSource([] {
+        const COnlineHub* hub = COnlineHub::Get();
+        return hub != nullptr ? hub->GetUserName() : std::string();
+    });
 }
 
 bool MpManager::StartServer(bool local, int32_t gameId, int32_t maxPlayers, const uint8_t* gameDetails,

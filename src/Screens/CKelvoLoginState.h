@@ -3,6 +3,7 @@
 #include "Game/TextInput.h"
 #include "Screens/CMenuGameState.h"
 #include "Screens/StateTypeIds.h"
+#include "social/LoginLimits.h"
 
 #include <cstdint>
 
@@ -22,8 +23,8 @@ public:
     // The pending invitation's states this panel reads and writes: being checked, credentials missing.
     static constexpr int32_t kInviteChecking = 2;
     static constexpr int32_t kInviteCredentialsMissing = 3;
-    // The fields' buffers: a 16-character name or password and its terminator.
-    static constexpr uint32_t kFieldBytes = 17;
+    // The fields' buffers: the longest name or password the game takes and its terminator.
+    static constexpr uint32_t kFieldBytes = kelvo::kLoginTextBufferBytes;
 
     CKelvoLoginState() = default;
     ~CKelvoLoginState() override;

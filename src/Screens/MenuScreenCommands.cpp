@@ -189,8 +189,8 @@ int SetGoToMenuEventPending(lua_State* state) {
 
 int LoadProfile(lua_State* /*state*/) {
     if (COnlineHub* hub = COnlineHub::Get()) {
-        char name[COnlineHub::kLoginFieldBytes] = {};
-        char password[COnlineHub::kLoginFieldBytes] = {};
+        char name[COnlineHub::kLoginFieldBytes + 1] = {};
+        char password[COnlineHub::kLoginFieldBytes + 1] = {};
         if (KelvoReadUserInfo(name, sizeof(name), password, sizeof(password))) {
             hub->LoadLoginInfo(name, password);
         }

@@ -11,5 +11,5 @@ std::string XpmAutoLoginAddress() {
 }
 
 std::string XpmQueryKey() {
-    return KelvoBundleSetting("XpmQueryKey", "VeskXpm7");
+    return KelvoBundleSetting("XpmQueryKey", "");
 }

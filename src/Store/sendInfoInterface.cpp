@@ -177,6 +177,10 @@ void sendInfoInterface::XPMSendGameInfo(int32_t languageIndex, const char* versi
         bkf::Printf("XPM: the bundle names no cross-promotion server; no report sent");
         return;
     }
+    if (XpmQueryKey().empty()) {
+        bkf::Printf("XPM: the bundle names no XpmQueryKey; no report sent");
+        return;
+    }
     values.country = platform::app::NSLocale::currentCountryCode();
     values.languageCode = XpmLanguageCode(languageIndex);
     values.device = device.machine;
@@ -288,7 +292,11 @@ void sendInfoInterface::getProfile() {
     if (request.url.rfind("https://", 0) == 0) {
         request.maxBodyBytes = kAutoLoginAnswerMaxBytes;
         request.timeoutInterval = 30.0;
-        body = platform::net::NSURLConnection::sendSynchronousRequest(request, nullptr, nullptr);
+        platform::app::NSError error;
+        body = platform::net::NSURLConnection::sendSynchronousRequest(request, nullptr, &error);
+        if (!body) {
+            bkf::Printf("XPM: no login fetched: %s", error.description.c_str());
+        }
     } else {
         bkf::Printf("XPM: the auto-login address is not HTTPS; no login fetched");
     }

@@ -1,8 +1,11 @@
+#include "BKOnline/BKBaseLib/src/BaseLib/ConfigurationComponent.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKonlineLib/src/APIBase.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
 #include "BKOnline/BKonlineLib/src/ClientIdentity.h"
 #include "BKOnline/BKonlineLib/src/MerrowComponent.h"
+#include "BKOnline/BKonlineLib/src/ServiceHostPolicy.h"
+#include "BKOnline/BKonlineLib/src/TollanComponent.h"
 #include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/SockUtility.h"
@@ -13,6 +16,8 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/ScriptedReplyServer.h"
+#include "tests/support/TempSandbox.h"
+#include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -108,9 +113,14 @@ TEST(ServiceEventTest, EventsCopyAndCloneTheirFields) {
 
 TEST_F(ServiceClientTest, TheBackEndAddressAndIdentityComeFromTheBundleSettings) {
     ServerConfigStore& store = ServerConfigStore::Instance();
-    EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "http://config.vesk3.example:20001");
-    const AuthorizeParam defaults = BKonlineLib::ClientIdentityFromSettings("1.2.3");
-    EXPECT_EQ(BKonlineLib::MakeClientId(defaults), "1224:25828:1.2.3:ios");
+    EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "https://config.vesk3.example:20001");
+    // Without the bundle's ids the services refuse to start, with a log line.
+    const AuthorizeParam missing = BKonlineLib::ClientIdentityFromSettings("1.2.3");
+    EXPECT_EQ(BKonlineLib::MakeClientId(missing), "0:0:1.2.3:ios");
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("The bundle names no BackEndClientId1"));
+    EXPECT_FALSE(BKonlineLib::ServerConfig::Instance().Initialize(missing, 8));
+    EXPECT_FALSE(BKonlineLib::TollanComponent().Initialize(missing, 8));
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("the client id is not set"));
 
     store.SetBundleSetting("YsoldeScheme", "https");
     store.SetBundleSetting("YsoldeHost", "config.test:444");
@@ -118,8 +128,8 @@ TEST_F(ServiceClientTest, TheBackEndAddressAndIdentityComeFromTheBundleSettings)
     store.SetBundleSetting("BackEndClientId2", "12x");
     store.SetBundleSetting("BackEndPlatform", "linux");
     EXPECT_EQ(BKonlineLib::YsoldeComponent::BaseUrl(), "https://config.test:444");
-    EXPECT_EQ(BKonlineLib::MakeClientId(BKonlineLib::ClientIdentityFromSettings("1.0")), "77:25828:1.0:linux")
-        << "a number that does not read whole keeps its default";
+    EXPECT_EQ(BKonlineLib::MakeClientId(BKonlineLib::ClientIdentityFromSettings("1.0")), "77:0:1.0:linux")
+        << "a number that does not read whole is no id";
 }
 
 TEST_F(ServiceClientTest, EventsLeaveOnePerUpdateInOrder) {
@@ -218,21 +228,37 @@ TEST_F(ServiceClientTest, ASilentServerTimesOutOnceAndIdleConnectionsCloseAfterT
     }
 }
 
-// The configuration and locator stand-in: "/config/<client id>" answers the JSON table, "/locate" the
-// locator reply set by the test.
+// The listener of the process's configuration client, which lives as long as the client does.
+Heard& ConfigHeard() {
+    static Heard* const heard = new Heard(BKonlineLib::ServerConfig::Instance());
+    return *heard;
+}
+
+// The configuration and locator stand-in over TLS (the test CA's server certificate, which the client
+// trusts while it lives): "/config/<client id>" answers the JSON table, "/locate" the locator reply set
+// by the test.
 class BackEndStandIn {
 public:
     BackEndStandIn()
-        : m_server([this](const std::string& pathAndQuery) -> std::unique_ptr<std::string> {
-              const std::lock_guard<std::mutex> hold(m_lock);
-              if (pathAndQuery.rfind("/config/1224%3A25828%3A1.0%3Aios", 0) == 0) {
-                  return std::make_unique<std::string>(m_config);
-              }
-              if (pathAndQuery == "/locate?service=auth") {
-                  return std::make_unique<std::string>(m_locate);
-              }
-              return nullptr;
-          }) {}
+        : m_madeCertificates(vesk::testing::TestCertificates::Make(m_folder.Temp() / "certificates", m_certificates)),
+          m_tls{m_certificates.server.certificatePath, m_certificates.server.keyPath},
+          m_server(
+              [this](const std::string& pathAndQuery) -> std::unique_ptr<std::string> {
+                  const std::lock_guard<std::mutex> hold(m_lock);
+                  if (pathAndQuery.rfind("/config/1224%3A25828%3A1.0%3Aios", 0) == 0) {
+                      return std::make_unique<std::string>(m_config);
+                  }
+                  if (pathAndQuery == "/locate?service=auth") {
+                      return std::make_unique<std::string>(m_locate);
+                  }
+                  return nullptr;
+              },
+              nullptr, &m_tls) {
+        BKBaseLib::sConfiguration().SetCAFileFullPath(m_certificates.caPath.c_str());
+    }
+    ~BackEndStandIn() { BKBaseLib::sConfiguration().SetCAFileFullPath(nullptr); }
+    bool isRunning() const { return m_madeCertificates && m_server.isRunning(); }
+    const vesk::testing::TestCertificates& certificates() const { return m_certificates; }
     void setConfig(std::string config) {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_config = std::move(config);
@@ -242,8 +268,15 @@ public:
         m_locate = std::move(locate);
     }
     std::string base() const { return m_server.base(); }
+    // "127.0.0.1:PORT", for the "YsoldeHost" setting.
+    std::string host() const { return base().substr(std::string("https://").size()); }
+    int requestCount() const { return m_server.requestCount(); }
 
 private:
+    tests::TempSandbox m_folder;
+    vesk::testing::TestCertificates m_certificates;
+    bool m_madeCertificates = false;
+    vesk::testing::LocalHttpServer::TlsFiles m_tls;
     std::mutex m_lock;
     std::string m_config;
     std::string m_locate;
@@ -252,7 +285,11 @@ private:
 
 TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServiceIsLocated) {
     BackEndStandIn standIn;
-    ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", standIn.base().substr(std::string("http://").size()));
+    ASSERT_TRUE(standIn.isRunning());
+    ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", standIn.host());
+    ServerConfigStore::Instance().SetBundleSetting("BackEndClientId1", "1224");
+    ServerConfigStore::Instance().SetBundleSetting("BackEndClientId2", "25828");
+    BKonlineLib::ServerConfig::Instance().ResetForTests();
     const AuthorizeParam client = BKonlineLib::ClientIdentityFromSettings("1.0");
 
     // Before the configuration is in, nothing can be located.
@@ -262,14 +299,15 @@ TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServic
 
     BKonlineLib::YsoldeComponent& config = BKonlineLib::ServerConfig::Instance();
     EXPECT_EQ(&config, &BKonlineLib::ServerConfig::Instance());
-    Heard configHeard(config);
+    Heard& configHeard = ConfigHeard();
+    const size_t before = configHeard.events.size();
     standIn.setConfig("{\"merrow\": \"" + standIn.base() +
                       "\", \"status\": \"up\", \"five\": 5, \"none\": null,"
                       " \"flag\": true}");
     ASSERT_TRUE(config.Initialize(client, 8));
-    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, 1));
-    EXPECT_EQ(configHeard.events[0].GetType(), APIBaseEvent::EventSuccess);
-    EXPECT_EQ(configHeard.events[0].GetOpCode(), APIBaseEvent::OpGetConfig);
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, before + 1));
+    EXPECT_EQ(configHeard.events[before].GetType(), APIBaseEvent::EventSuccess);
+    EXPECT_EQ(configHeard.events[before].GetOpCode(), APIBaseEvent::OpGetConfig);
     EXPECT_EQ(config.GetMerrowUrl(), standIn.base());
     EXPECT_EQ(config.GetStatus(), "up");
     EXPECT_EQ(config.GetValue("five"), "5");
@@ -280,15 +318,15 @@ TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServic
     // A second reply: the first values stay, new keys come in; a body that is not JSON changes nothing.
     standIn.setConfig("{\"merrow\": \"http://elsewhere\", \"extra\": \"new\"}");
     ASSERT_TRUE(config.Initialize(client, 8));
-    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, 2));
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, before + 2));
     EXPECT_EQ(config.GetMerrowUrl(), standIn.base());
     EXPECT_EQ(config.GetValue("extra"), "new");
     standIn.setConfig("not json");
     ASSERT_TRUE(config.Initialize(client, 8));
-    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, 3));
-    EXPECT_EQ(configHeard.events[2].GetType(), APIBaseEvent::EventSuccess);
-    EXPECT_EQ(configHeard.events[2].GetOpCode(), APIBaseEvent::OpGetConfig);
-    EXPECT_EQ(configHeard.events[2].GetResponse(), "not json");
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, before + 3));
+    EXPECT_EQ(configHeard.events[before + 2].GetType(), APIBaseEvent::EventSuccess);
+    EXPECT_EQ(configHeard.events[before + 2].GetOpCode(), APIBaseEvent::OpGetConfig);
+    EXPECT_EQ(configHeard.events[before + 2].GetResponse(), "not json");
 
     struct Case {
         std::string reply;
@@ -296,9 +334,12 @@ TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServic
         std::string host;
         uint16_t port;
     };
+    // The located host must be on the bundle's list of hosts, as the locator's own.
+    ServerConfigStore::Instance().SetBundleSetting("BackEndHosts", "127.0.0.1, Auth.Example");
     const std::vector<Case> cases = {
         {"auth.example:443\n", APIBaseEvent::EventSuccess, "auth.example", 443},
-        {":80", APIBaseEvent::EventSuccess, "", 80},
+        {"localhost:443", APIBaseEvent::EventFailure, "", 0},
+        {":80", APIBaseEvent::EventFailure, "", 0},
         {"a:b:c", APIBaseEvent::EventFailure, "", 0},
         {"auth.example:70000", APIBaseEvent::EventFailure, "", 0},
         {"auth.example:4294967739", APIBaseEvent::EventFailure, "", 0},
@@ -320,6 +361,90 @@ TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServic
         EXPECT_EQ(locator.GetPort(), c.port) << c.reply;
     }
     // The process's client outlives the stand-in: its kept connection closes here.
+    config.GetHttp()->Close();
+}
+
+TEST(ServiceHostPolicyTest, OnlyHttpsUrlsOnTheBundlesHostsAreTaken) {
+    using BKonlineLib::ServiceHostPolicy;
+    for (const auto& [url, host] : std::vector<std::pair<std::string, std::string>>{
+             {"https://auth.example:444/base", "auth.example"},
+             {"HTTPS://Auth.Example", "Auth.Example"},
+             {"http://auth.example", ""},
+             {"https://user@auth.example:1", ""},
+             {"https://", ""},
+             {"ftp://auth.example", ""}}) {
+        EXPECT_EQ(ServiceHostPolicy::HttpsHost(url), host) << url;
+    }
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    store.SetBundleSetting("YsoldeHost", "127.0.0.1:20001");
+    EXPECT_TRUE(ServiceHostPolicy::IsAllowedHost("127.0.0.1")) << "the configuration service's own host";
+    EXPECT_FALSE(ServiceHostPolicy::IsAllowedHost("localhost"));
+    EXPECT_FALSE(ServiceHostPolicy::IsAllowedHost(""));
+    store.SetBundleSetting("BackEndHosts", "a.example,  B.example\tc.example");
+    for (const char* allowed : {"a.example", "b.example", "C.EXAMPLE"}) {
+        EXPECT_TRUE(ServiceHostPolicy::IsAllowedHost(allowed)) << allowed;
+    }
+    EXPECT_FALSE(ServiceHostPolicy::IsAllowedHost("127.0.0.1")) << "the list replaces the default";
+    EXPECT_FALSE(ServiceHostPolicy::IsAllowedHost("a.example.evil"));
+    store.ClearBundleSettings();
+}
+
+// A configuration that names a locator of the attacker's, or a locator that names an authentication
+// server of the attacker's, never gets the password there: the chain stops with a logged refusal and the
+// sign-in fails, as on a refused certificate.
+TEST_F(ServiceClientTest, APasswordGoesOnlyToAnHttpsServerTheBundleAllows) {
+    BackEndStandIn standIn;
+    ASSERT_TRUE(standIn.isRunning());
+    // The attacker's server: the certificate the client trusts, for the name "localhost".
+    vesk::testing::LocalHttpServer::TlsFiles attackerTls{standIn.certificates().server.certificatePath,
+                                                         standIn.certificates().server.keyPath};
+    vesk::testing::LocalHttpServer attacker([](const std::string&) { return std::make_unique<std::string>("{}"); },
+                                            nullptr, &attackerTls);
+    vesk::testing::LocalHttpServer plain([](const std::string&) { return std::make_unique<std::string>("{}"); });
+    const std::string attackerPort = std::to_string(attacker.port());
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    store.SetBundleSetting("YsoldeHost", standIn.host());
+    BKonlineLib::YsoldeComponent& config = BKonlineLib::ServerConfig::Instance();
+    const AuthorizeParam client(1224, 25828, "1.0", "ios", "anna_k", "typed-password", "password", "xp");
+
+    // A plain configuration service is never asked.
+    store.SetBundleSetting("YsoldeScheme", "http");
+    config.ResetForTests();
+    EXPECT_FALSE(config.Initialize(client, 8));
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("The configuration service is refused"));
+    store.SetBundleSetting("YsoldeScheme", "https");
+
+    Heard* const configHeard = &ConfigHeard();
+    const size_t configEvents = configHeard->events.size();
+    for (const std::string& merrow : {plain.base(), "https://localhost:" + attackerPort}) {
+        SCOPED_TRACE(merrow);
+        config.ResetForTests();
+        standIn.setConfig("{\"merrow\": \"" + merrow + "\", \"status\": \"up\"}");
+        ASSERT_TRUE(config.Initialize(client, 8));
+        ASSERT_TRUE(UpdateUntilEvents(config, *configHeard, configHeard->events.size() + 1));
+        BKonlineLib::TollanComponent auth;
+        EXPECT_FALSE(auth.Initialize(client, 8));
+        EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("The locator is refused"));
+    }
+
+    // The locator is the bundle's, its answer names the attacker.
+    config.ResetForTests();
+    standIn.setConfig("{\"merrow\": \"" + standIn.base() + "\", \"status\": \"up\"}");
+    standIn.setLocate("localhost:" + attackerPort);
+    ASSERT_TRUE(config.Initialize(client, 8));
+    ASSERT_TRUE(UpdateUntilEvents(config, *configHeard, configEvents + 3));
+    BKonlineLib::TollanComponent auth;
+    Heard authHeard(auth);
+    ASSERT_TRUE(auth.Initialize(client, 8));
+    ASSERT_TRUE(UpdateUntilEvents(auth, authHeard, 1));
+    EXPECT_EQ(authHeard.events[0].GetType(), APIBaseEvent::EventFailure);
+    EXPECT_NE(authHeard.events[0].GetErrorCode(), 0);
+    EXPECT_FALSE(auth.IsReady());
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("The located service is refused"));
+    EXPECT_FALSE(auth.SendAuthorize(client, "auth", "", "")) << "nothing is sent before a host is located";
+
+    EXPECT_EQ(plain.requestCount(), 0);
+    EXPECT_EQ(attacker.requestCount(), 0);
     config.GetHttp()->Close();
 }
 

@@ -57,6 +57,11 @@ TEST_F(ServerConfigTest, BundleSettingsStopAtTheFirstEmptyLine) {
     EXPECT_EQ(store.GetBundleSetting("Hidden"), "") << "a line after the empty one is not read";
     InstallBundleTrustAnchors(store);
     EXPECT_EQ(platform::net::TrustAnchorFile(), (m_sandbox.Bundle() / "certs/ca.pem").string());
+    // A bundle that names no CA file trusts its own, never the system's store.
+    m_sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\n");
+    ASSERT_TRUE(ReadBundleSettings(store));
+    InstallBundleTrustAnchors(store);
+    EXPECT_EQ(platform::net::TrustAnchorFile(), (m_sandbox.Bundle() / "certificates/ca.pem").string());
 }
 
 TEST_F(ServerConfigTest, AMissingOrHugeBundleFileReadsNothing) {

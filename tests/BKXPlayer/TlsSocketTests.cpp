@@ -87,14 +87,18 @@ TEST_F(TlsSocketTest, EveryBadCertificateIsRefusedWhateverTheCcSetting) {
     }
 }
 
-TEST_F(TlsSocketTest, WithoutTheTrustAnchorsTheTestCaIsNotTrusted) {
+TEST_F(TlsSocketTest, WithoutTheTrustAnchorsNoServerIsTrustedNotEvenByTheSystemsStore) {
     platform::net::SetTrustAnchorFile("");
+    // The system's store, as OpenSSL finds it, trusts the test CA here: it is still not used.
+    ASSERT_EQ(setenv("SSL_CERT_FILE", s_certificates.caPath.c_str(), 1), 0);
     const auto server = ServerWith(s_certificates.server);
     RecordingObserver observer;
     auto socket = CreateSocket("127.0.0.1", server->port(), &observer, true);
     socket->Start();
     ASSERT_TRUE(RunUntilDone(*socket));
+    unsetenv("SSL_CERT_FILE");
     EXPECT_EQ(socket->state(), BKXPlayerSocket::kStateError);
+    EXPECT_EQ(observer.completions, 0);
 }
 
 TEST_F(TlsSocketTest, ASilentHandshakeFailsAtThirtySecondsAndCreateSocketClearsIt) {

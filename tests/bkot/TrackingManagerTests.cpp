@@ -2,9 +2,12 @@
 // and the send cycle, with the network and the server's replies scripted.
 #include "bkot/TrackingManager.h"
 
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 #include "bkot/TrackingEventText.h"
 #include "bkot/TrackingReply.h"
+#include "bkot/TrackingSender.h"
+#include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "platform/net/NetworkReachability.h"
 #include "tests/support/AllocationCounter.h"
@@ -109,6 +112,33 @@ TEST(TrackingEventText, IsTheStyledJsonOfTheDefinitionsNamedValues) {
         bkot::BuildTrackingEventText(*document.children().front(), 8, "1.0.0", values, 1);
     EXPECT_EQ(batched.kind, bkot::ETrackingEventKind::Batchable) << "an urgent batchable event is batched";
     EXPECT_NE(batched.text.find("\t\t\"count\" : 0,\n\t\t\"item\" : 5,\n"), std::string::npos) << batched.text;
+}
+
+// The identity's key is the bundle's: without it (or with one that is not seven lower-case letters) the
+// tracker has no server and says so, as the server could not read what it would send.
+TEST_F(TrackingManagerTest, WithoutTheBundlesKeyTheTrackerHasNoServer) {
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+    for (const char* key : {"", "SHOUTED", "abcdefg"}) {
+        SCOPED_TRACE(key);
+        store.ClearBundleSettings();
+        store.SetBundleSetting("TrackingLiveHost", "127.0.0.1:9");
+        store.SetBundleSetting("TrackingDesKey", key);
+        const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+        testing::internal::CaptureStdout();
+        const bool keyed = std::strcmp(key, "abcdefg") == 0;
+        {
+            TrackingManager tracker("1.0.0", 18154, 1, kDefinitions, std::strlen(kDefinitions));
+            EXPECT_EQ(tracker.GetSender()->HasServer(), keyed);
+            EXPECT_EQ(tracker.GetEncodedDeviceId().empty(), !keyed);
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        bkf::SetDebugOutputEnabled(wasEnabled);
+        EXPECT_EQ(log.find("TrackingDesKey is missing or not seven lower-case letters") != std::string::npos, !keyed);
+        EXPECT_EQ(log.find("SHOUTED"), std::string::npos) << "the value stays out of the log";
+    }
+    store.ClearBundleSettings();
+    platform::app::NSBundle::setSandboxDirectory("");
 }
 
 TEST_F(TrackingManagerTest, WithoutDefinitionBytesTheBundlesFileIsRead) {

@@ -1,5 +1,6 @@
 #include "WebToolsTestSupport.h"
 
+#include "bkwebtools/source/Log.h"
 #include "bkwebtools/source/UrlConnectionSettings.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ScriptedReplyServer.h"
@@ -7,6 +8,8 @@
 #include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <fstream>
@@ -222,6 +225,37 @@ TEST_F(UrlConnectionTest, RedirectChainKeepsTheLastAnswersHeaders) {
     EXPECT_EQ(response->GetHeaders().count("X-Last"), 1u);
     EXPECT_EQ(response->GetHeaders().count("X-First"), 0u);
     EXPECT_EQ(response->GetHeaders().count("X-Second"), 0u);
+}
+
+// A redirect from https to a plain address is an error, logged, and nothing goes to that address.
+std::vector<std::string> g_urlConnectionLines;
+void KeepUrlConnectionLine(unsigned, const char* line) {
+    g_urlConnectionLines.emplace_back(line);
+}
+
+TEST_F(UrlConnectionTest, ARedirectThatLeavesHttpsFailsAndNothingReachesItsAddress) {
+    LocalHttpServer plain([](const std::string&) { return std::make_unique<std::string>("plain"); });
+    const std::string plainUrl = plain.base() + "/x?password=secret";
+    const auto tls = Tls(s_certificates.server);
+    LocalHttpServer& server = Serve(
+        [&](const Exchange&) {
+            return Reply{302, "", {{"Location", plainUrl}}};
+        },
+        &tls);
+    g_urlConnectionLines.clear();
+    bkwt::SetLogObserver(KeepUrlConnectionLine);
+    CountingListener listener;
+    UrlConnection* connection = Start(Settings(server), Url(server, "/a"), UrlRequest::kGet, {}, &listener);
+    ASSERT_TRUE(WaitForEnd(connection));
+    bkwt::SetLogObserver(nullptr);
+    EXPECT_EQ(listener.successes.load(), 0);
+    EXPECT_EQ(listener.errors.load(), 1);
+    EXPECT_EQ(listener.lastError.load(), UrlConnection::kUnsupportedProtocol);
+    EXPECT_EQ(m_request->GetState(), UrlRequest::kFailed);
+    EXPECT_EQ(plain.requestCount(), 0);
+    EXPECT_EQ(std::count(g_urlConnectionLines.begin(), g_urlConnectionLines.end(),
+                         "UrlConnection: a redirect that leaves https is refused"),
+              1);
 }
 
 TEST_F(UrlConnectionTest, HeaderNameLosesTheBlanksBeforeItsColon) {

@@ -40,11 +40,16 @@ protected:
                 std::lock_guard<std::mutex> hold(lock);
                 ++reloads;
             });
+        // The game's check of a downloaded save stands aside here: every download is kept as it came.
+        KelvoBridge::SetDownloadedSaveKeeper([this](const std::string& name, std::string_view bytes) {
+            return bridge->SaveFile(name.c_str(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        });
         loop = std::thread([this] { bridge->ServiceLoop(); });
     }
     void TearDown() override {
         bridge->RequestStop();
         loop.join();
+        KelvoBridge::SetDownloadedSaveKeeper(nullptr);
         platform::app::NSBundle::setSandboxDirectory("");
     }
     bool Alerted(const std::string& text) {

@@ -1,10 +1,12 @@
 #include "social/KelvoBridge.h"
 
 #include "bkf/DebugOutput.h"
+#include "platform/app/InstallKey.h"
 #include "platform/app/NSBundle.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,8 +34,8 @@ protected:
 };
 
 TEST_F(KelvoBridgeTest, TheLoginComesBackCutToTheBuffersAndThePasswordOnlyWhenKept) {
-    char name[16];
-    char password[16];
+    char name[KelvoBridge::kLoginFieldBytes];
+    char password[KelvoBridge::kLoginFieldBytes];
     std::memset(name, 'x', sizeof(name));
     EXPECT_FALSE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password))) << "nothing stored yet";
     EXPECT_EQ(name[0], 'x');
@@ -46,12 +48,14 @@ TEST_F(KelvoBridgeTest, TheLoginComesBackCutToTheBuffersAndThePasswordOnlyWhenKe
         const char* expectedName;
         const char* expectedPassword;
     } cases[] = {
-        {true, "soldier", "secret", 16, "soldier", "secret"},
-        {false, "soldier", "secret", 16, "soldier", ""},
-        {true, "soldier", "", 16, "soldier", ""},
-        {true, "twenty-character-nam", "0123456789abcdefXYZ", 16, "twenty-characte", "0123456789abcde"},
+        {true, "soldier", "secret", 17, "soldier", "secret"},
+        {false, "soldier", "secret", 17, "soldier", ""},
+        {true, "soldier", "", 17, "soldier", ""},
+        // The longest name and password the game takes are kept whole, longer ones cut to them.
+        {true, "sixteen-char-nam", "0123456789abcdef", 17, "sixteen-char-nam", "0123456789abcdef"},
+        {true, "twenty-character-nam", "0123456789abcdefXYZ", 17, "twenty-character", "0123456789abcdef"},
         {true, "soldier", "secret", 4, "sol", "sec"},
-        {true, "", "", 16, "", ""},
+        {true, "", "", 17, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + c.password);
@@ -77,8 +81,8 @@ TEST_F(KelvoBridgeTest, AMissingBufferOrAnEmptyOneIsRefusedAndLeftUntouched) {
     EXPECT_EQ(std::string(password, sizeof(password)), std::string(16, 'x'));
 }
 
-// The record keeps its 64-byte layout: header, flag, name field, password field; the password field
-// never holds the password in the clear, and no log line shows it.
+// The record's layout: header, flag, name field, sealed password; the sealed bytes never hold the
+// password in the clear, and no log line shows it.
 TEST_F(KelvoBridgeTest, TheProfileKeepsItsLayoutAndThePasswordSealed) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
@@ -94,20 +98,77 @@ TEST_F(KelvoBridgeTest, TheProfileKeepsItsLayoutAndThePasswordSealed) {
     EXPECT_EQ(log.find("secret"), std::string::npos);
 
     const std::string record = sandbox.Read("Documents/profile.sav");
-    ASSERT_EQ(record.size(), 64u);
-    EXPECT_EQ(record.substr(0, 31), std::string("_Kelvo_Profile_Head_V_0.0.0.1\0\0", 31));
+    ASSERT_EQ(record.size(), 92u);
+    EXPECT_EQ(record.substr(0, 31), std::string("_Kelvo_Profile_Head_V_0.0.0.2\0\0", 31));
     EXPECT_EQ(record[31], 1);
     EXPECT_EQ(record.substr(32, 16), std::string("soldier") + std::string(9, '\0'));
     EXPECT_EQ(record.find("secret"), std::string::npos);
-    EXPECT_NE(record.substr(48, 16), std::string("secret") + std::string(10, '\0'));
-    EXPECT_NE(record.substr(48, 16), std::string(16, '\0'));
+    EXPECT_NE(record.substr(48, 44), std::string(44, '\0'));
+    // Each seal takes a fresh nonce.
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
+    EXPECT_NE(sandbox.Read("Documents/profile.sav").substr(48), record.substr(48));
 
-    // Not remembered: 16 zero bytes, and the read clears whatever the buffer held.
+    // Not remembered: zeros, and the read clears whatever the buffer held.
     ASSERT_TRUE(Bridge().SaveUserInfo(false, "soldier", "secret"));
-    EXPECT_EQ(sandbox.Read("Documents/profile.sav").substr(31), std::string("\0soldier", 8) + std::string(25, '\0'));
+    EXPECT_EQ(sandbox.Read("Documents/profile.sav").substr(31), std::string("\0soldier", 8) + std::string(53, '\0'));
     std::memset(password, 'x', sizeof(password));
     ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
     EXPECT_STREQ(password, "");
+}
+
+// A changed byte anywhere in the header, flag, name or sealed bytes loses the password (the record is
+// authenticated); the name still reads.
+TEST_F(KelvoBridgeTest, AChangedRecordLosesItsPassword) {
+    ASSERT_TRUE(Bridge().SaveUserInfo(true, "soldier", "secret"));
+    const std::string record = sandbox.Read("Documents/profile.sav");
+    for (const std::size_t at : {std::size_t{30}, std::size_t{33}, std::size_t{50}, std::size_t{70}, std::size_t{91}}) {
+        SCOPED_TRACE(at);
+        std::string changed = record;
+        changed[at] = static_cast<char>(changed[at] ^ 0x01);
+        sandbox.Write("Documents/profile.sav", changed);
+        char name[17];
+        char password[17];
+        std::memset(password, 'x', sizeof(password));
+        ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+        EXPECT_STREQ(password, "");
+    }
+}
+
+// A record of the first layout (64 bytes, the password one AES-128-ECB block under the installation's
+// key) opens once and is written anew in the current layout.
+TEST_F(KelvoBridgeTest, ARecordOfTheFirstLayoutOpensOnceAndIsSealedAnew) {
+    uint8_t key[16];
+    ASSERT_TRUE(platform::app::LoadInstallKey(key));
+    uint8_t block[16] = {'h', 'u', 'n', 't', 'e', 'r', '2'};
+    uint8_t sealed[32];
+    int length = 0;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    ASSERT_EQ(EVP_EncryptInit_ex(context, EVP_aes_128_ecb(), nullptr, key, nullptr), 1);
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    ASSERT_EQ(EVP_EncryptUpdate(context, sealed, &length, block, 16), 1);
+    EVP_CIPHER_CTX_free(context);
+    ASSERT_EQ(length, 16);
+    const std::string old = std::string("_Kelvo_Profile_Head_V_0.0.0.1\0\0", 31) + '\1' + "soldier" +
+                            std::string(9, '\0') + std::string(reinterpret_cast<const char*>(sealed), 16);
+    ASSERT_EQ(old.size(), 64u);
+    sandbox.Write("Documents/profile.sav", old);
+
+    testing::internal::CaptureStdout();
+    char name[17];
+    char password[17];
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(name, "soldier");
+    EXPECT_STREQ(password, "hunter2");
+    EXPECT_NE(log.find("[social] the login record was sealed anew"), std::string::npos);
+    const std::string resealed = sandbox.Read("Documents/profile.sav");
+    ASSERT_EQ(resealed.size(), 92u);
+    EXPECT_EQ(resealed.substr(0, 29), "_Kelvo_Profile_Head_V_0.0.0.2");
+    EXPECT_EQ(resealed.find("hunter2"), std::string::npos);
+    std::memset(password, 'x', sizeof(password));
+    ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));
+    EXPECT_STREQ(password, "hunter2");
+    EXPECT_EQ(sandbox.Read("Documents/profile.sav"), resealed) << "a record of the current layout stays as it is";
 }
 
 // Short files and foreign headers are no login; the buffers keep what they held.
@@ -120,8 +181,9 @@ TEST_F(KelvoBridgeTest, AShortRecordOrAnotherHeaderIsRefusedWithTheBuffersUntouc
     } cases[] = {
         {"31 bytes", record.substr(0, 31)},
         {"empty", std::string()},
-        {"other header", "_Kelvo_Profile_Head_V_0.0.0.2" + record.substr(29)},
-        {"header text runs on", "_Kelvo_Profile_Head_V_0.0.0.1x" + record.substr(30)},
+        {"cut", record.substr(0, 91)},
+        {"other header", "_Kelvo_Profile_Head_V_0.0.0.3" + record.substr(29)},
+        {"header text runs on", "_Kelvo_Profile_Head_V_0.0.0.2x" + record.substr(30)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,8 +196,9 @@ TEST_F(KelvoBridgeTest, AShortRecordOrAnotherHeaderIsRefusedWithTheBuffersUntouc
         EXPECT_EQ(std::string(name, sizeof(name)), std::string(16, 'x'));
         EXPECT_EQ(std::string(password, sizeof(password)), std::string(16, 'x'));
     }
-    // 32 bytes, the header and the flag, is the shortest record: the missing fields read as empty.
-    sandbox.Write("Documents/profile.sav", record.substr(0, 32));
+    // 32 bytes, the first layout's header and the flag, is the shortest record: the missing fields read as
+    // empty.
+    sandbox.Write("Documents/profile.sav", std::string("_Kelvo_Profile_Head_V_0.0.0.1\0\0\1", 32));
     char name[16];
     char password[16];
     ASSERT_TRUE(Bridge().ReadUserInfo(name, sizeof(name), password, sizeof(password)));

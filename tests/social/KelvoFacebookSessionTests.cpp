@@ -189,4 +189,33 @@ TYPED_TEST(KelvoFacebookSessionTest, AStatusRefusedForWantOfPermissionIsTriedThr
     }
 }
 
+// The package signs nobody in for an application made without its key or secret (a bundle without them):
+// the login dialog ends unsigned and a stored login does not resume.
+TEST(FacebookSessionApplication, WithoutTheKeyOrTheSecretNobodyIsSignedIn) {
+    struct Delegate : platform::social::FBSessionDelegate {
+        void sessionDidLogin(platform::social::FBSession&) override { ++logins; }
+        void sessionDidNotLogin(platform::social::FBSession&) override { ++refusals; }
+        int logins = 0;
+        int refusals = 0;
+    };
+    FacebookScript script;
+    script.loginCompletes = true;
+    for (const auto& [key, secret] : std::vector<std::pair<std::string, std::string>>{
+             {"", kSecret}, {kKey, ""}, {kKey, kSecret}}) {
+        SCOPED_TRACE(key + "/" + secret);
+        // A login stored by an earlier run: it resumes only for a made application.
+        script.storedLogin = true;
+        platform::social::SetFacebookScript(script);
+        Delegate delegate;
+        const auto session = platform::social::FBSession::sessionForApplication(key, secret, &delegate);
+        session->showLoginDialog();
+        ASSERT_TRUE(platform::app::NSRunLoop::currentRunLoop().runQueuedFunctionsUntil(
+            [&] { return delegate.logins + delegate.refusals > 0; }, 5.0));
+        const bool made = !key.empty() && !secret.empty();
+        EXPECT_EQ(delegate.logins, made ? 1 : 0);
+        EXPECT_EQ(session->resume(), made) << "a stored login resumes only for a made application";
+    }
+    platform::social::SetFacebookScript({});
+}
+
 } // namespace

@@ -19,8 +19,17 @@ namespace {
 
 class KelvoSaveTransferTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string()); }
-    void TearDown() override { platform::app::NSBundle::setSandboxDirectory(""); }
+    void SetUp() override {
+        platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+        // The game's check of a downloaded save stands aside here: every download is kept as it came.
+        KelvoBridge::SetDownloadedSaveKeeper([](const std::string& name, std::string_view bytes) {
+            return KelvoStateKELVO::Obtain().SaveFile(name.c_str(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        });
+    }
+    void TearDown() override {
+        KelvoBridge::SetDownloadedSaveKeeper(nullptr);
+        platform::app::NSBundle::setSandboxDirectory("");
+    }
     KelvoBridge& Bridge() { return KelvoStateKELVO::Obtain(); }
 
     tests::TempSandbox sandbox;
@@ -140,6 +149,12 @@ TEST_F(KelvoSaveTransferTest, NamesLeavingDocumentsAndEmptyOrDamagedDataAreRefus
     EXPECT_FALSE(Bridge().SaveDownloadedValue("not base64!"));
     ASSERT_TRUE(Bridge().LoadFile("kept.dat", bytes));
     EXPECT_EQ(bytes, data);
+    // A download under a name with a path never reaches the keeper.
+    bool asked = false;
+    KelvoBridge::SetDownloadedSaveKeeper([&](const std::string&, std::string_view) { return asked = true; });
+    Bridge().RequestDownload("../kept.dat");
+    EXPECT_FALSE(Bridge().SaveDownloadedValue(kelvo::EncodeStoreValue(data)));
+    EXPECT_FALSE(asked);
 }
 
 } // namespace

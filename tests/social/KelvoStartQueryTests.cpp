@@ -1,5 +1,7 @@
 #include "social/KelvoStartQuery.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -9,6 +11,10 @@
 #include <vector>
 
 namespace {
+
+// A key of the start query for these tests; the bundle gives the game its own.
+constexpr const char* kTestQueryKey = "ZqTest==";
+
 
 std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -86,7 +92,7 @@ TEST(KelvoStartQueryTest, DesIsPinnedByTheClassicVectorAndPadsToWholeBlocks) {
     } cases[] = {{0, 8, 12}, {7, 8, 12}, {64, 72, 96}, {65, 72, 96}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        const auto out = KelvoEncryptDes(kKelvoDefaultQueryKey, std::vector<uint8_t>(c.length, 'q'));
+        const auto out = KelvoEncryptDes(kTestQueryKey, std::vector<uint8_t>(c.length, 'q'));
         ASSERT_TRUE(out.has_value());
         EXPECT_EQ(out->size(), c.sealedBytes);
         EXPECT_EQ(KelvoEncodeBase64(*out).size(), c.base64Characters);
@@ -132,16 +138,23 @@ TEST(KelvoStartQueryTest, TheAddressCarriesTheSealedQueryInPlaceOfItsPlaceholder
     EXPECT_EQ(KelvoFillStartQuery("https://social.example/kelvo/?data=DATA_DATA&enc=2", values, "other key"),
               "https://social.example/kelvo/?data=" + escaped + "&enc=2");
     // Another key seals another text.
-    EXPECT_NE(KelvoFillStartQuery("DATA_DATA", values, kKelvoDefaultQueryKey),
+    EXPECT_NE(KelvoFillStartQuery("DATA_DATA", values, kTestQueryKey),
               KelvoFillStartQuery("DATA_DATA", values, "other key"));
+    // Without the bundle's key the page opens without its query, and a log line says why.
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KelvoFillStartQuery("https://social.example/kelvo/?data=DATA_DATA&enc=2", values, ""),
+              "https://social.example/kelvo/?data=DATA_DATA&enc=2");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("the bundle names no KelvoQueryKey"), std::string::npos);
+    bkf::SetDebugOutputEnabled(wasEnabled);
     EXPECT_EQ(KelvoFillStartQuery("https://social.example/kelvo/?enc=2", values, "k"),
               "https://social.example/kelvo/?enc=2");
     // The service opens it with a well-known DES to the very query, a name with separators included.
     KelvoStartValues tricky = values;
     tricky.userName = "a&pass=x";
     const std::string opened = OpenSealedQuery(
-        KelvoFillStartQuery("https://social.example/kelvo/?data=DATA_DATA&enc=2", tricky, kKelvoDefaultQueryKey),
-        kKelvoDefaultQueryKey);
+        KelvoFillStartQuery("https://social.example/kelvo/?data=DATA_DATA&enc=2", tricky, kTestQueryKey),
+        kTestQueryKey);
     EXPECT_EQ(opened, KelvoQueryText(tricky));
     EXPECT_NE(opened.find("&username=a%26pass%3Dx&pass=secret&"), std::string::npos);
 

@@ -29,7 +29,8 @@ inline void WriteKelvoBundle(const tests::TempSandbox& sandbox, const std::strin
         }
         sandbox.Write(std::string("Vesk3.app/") + folder + "/home.png", Png(24, 20));
     }
-    sandbox.Write("Vesk3.app/oconf.bar", "KelvoWebAddress: " + webAddress + "\n" + moreSettings);
+    // The start query's key comes after the test's own settings: a key among them wins.
+    sandbox.Write("Vesk3.app/oconf.bar", "KelvoWebAddress: " + webAddress + "\n" + moreSettings + "KelvoQueryKey: TestKey1\n");
 }
 
 } // namespace kelvo_tests

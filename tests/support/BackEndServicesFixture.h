@@ -45,6 +45,8 @@ protected:
         m_standIn->reset();
         BKBaseLib::sConfiguration().SetCAFileFullPath(s_certificates->caPath.c_str());
         ServerConfigStore::Instance().SetBundleSetting("YsoldeHost", m_standIn->configHost());
+        ServerConfigStore::Instance().SetBundleSetting("BackEndClientId1", "1224");
+        ServerConfigStore::Instance().SetBundleSetting("BackEndClientId2", "25828");
         BKonlineLib::YsoldeComponent& config = BKonlineLib::ServerConfig::Instance();
         if (config.GetMerrowUrl().empty()) {
             ASSERT_TRUE(config.Initialize(BKonlineLib::AuthorizeParam(1224, 25828, "1.0", "ios", "", "", "", ""), 8));

@@ -12,9 +12,12 @@ BackEndServicesStandIn::BackEndServicesStandIn(const TestCertificates& certifica
                              [&] { return Answer(exchange.method, exchange.target); });
           },
           &m_tls),
-      m_config([this](const LocalHttpServer::Exchange& exchange) {
-          return Deliver(exchange.method, exchange.target, false, [&] { return AnswerConfig(exchange.target); });
-      }) {}
+      m_config(
+          [this](const LocalHttpServer::Exchange& exchange) {
+              return Deliver(exchange.method, exchange.target, false,
+                             [&] { return AnswerConfig(exchange.target); });
+          },
+          &m_tls) {}
 
 std::unique_ptr<std::string> BackEndServicesStandIn::AnswerConfig(const std::string& target) const {
     if (target.rfind("/config/", 0) != 0) {

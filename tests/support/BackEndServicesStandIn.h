@@ -13,8 +13,8 @@
 
 namespace vesk::testing {
 
-// The game's back end on 127.0.0.1: the configuration service over plain HTTP, and the locator, the
-// authentication and the storage services on one HTTPS server (the test CA's server certificate). The
+// The game's back end on 127.0.0.1: the configuration service on an HTTPS server of its own, and the
+// locator, the authentication and the storage services on another (both the test CA's server certificate). The
 // configuration names the HTTPS server as the locator, which locates "auth" and "storage" on itself.
 // Authorize hands out a fresh token per call and remembers whose it is; storage keeps what is written
 // per owner ("me" is the token's account) and key. A never-answer mode holds every HTTPS request

@@ -233,14 +233,18 @@ bool WriteEventParameters(SampleBundle& bundle) {
 }
 
 // The online library's server settings: the game's id, its three lobby parameters (tournament, map and
-// mode, compared as texts) and the service's user word of the requests made before a sign-in. The sample
+// mode, compared as texts), the service's user word of the requests made before a sign-in, and the keys,
+// secret and client ids the services know the game by (the code holds none of them). The sample
 // has no servers of its own: its configuration host is a loopback port nothing listens on, so the
 // start-up's configuration request fails at once and never leaves the machine; tests write their own file
 // with the ports and the CA they made.
 bool WriteServerSettings(SampleBundle& bundle) {
     return bundle.Write("oconf.bar",
                         "PRX: 18154\nServerConfigHost: 127.0.0.1:9\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n"
-                        "ServiceUser: Brenmark\n");
+                        "ServiceUser: Brenmark\nBackEndClientId1: 1224\nBackEndClientId2: 25828\n"
+                        "TrackingDesKey: bkotrck\nKelvoQueryKey: ZtWmRu==\nXpmQueryKey: VeskXpm7\n"
+                        "FacebookAppKey: 0a1b2c3d4e5f60718293a4b5c6d7e8f9\n"
+                        "FacebookAppSecret: f1e2d3c4b5a69788796a5b4c3d2e1f00\n");
 }
 
 // The location "sample" (its packs hold the level file "sample.lvc") and the level-file names of the sample

@@ -317,7 +317,7 @@ bool OnlineStandIns::WriteSettings(const std::filesystem::path& sandbox) const {
     settings += std::string("CAFilePath: ") + kCaFileName + "\n";
     settings += "TrackingLiveHost: " + m_tracking->host() + "\n";
     settings += std::string("TrackingDesKey: ") + kTrackingKeySetting + "\n";
-    settings += "YsoldeScheme: http\nYsoldeHost: " + m_backEnd->configHost() + "\n";
+    settings += "YsoldeScheme: https\nYsoldeHost: " + m_backEnd->configHost() + "\n";
     settings = m_social->WithSettings(settings, bundle);
     if (settings.empty() || !WriteFile(bundle / "oconf.bar", settings)) {
         return false;

@@ -3,6 +3,7 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/BKXHttpProtocol.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
+#include "BKOnline/BKonlineLib/src/ServiceHostPolicy.h"
 #include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
 
 #include <cstdlib>
@@ -21,6 +22,10 @@ bool MerrowComponent::Sendlocate(const std::string& service) {
         BK_LOG(Log::BKONLINE_LOG_WARNING, "Get merrow url error, you MUST first initialize ServerConfig::Instance().");
         return false;
     }
+    if (!ServiceHostPolicy::IsAllowedHost(ServiceHostPolicy::HttpsHost(base))) {
+        BK_LOG(Log::BKONLINE_LOG_ERROR, "The locator is refused: %s is not https on an allowed host", base.c_str());
+        return false;
+    }
     const std::string url = base + "/locate";
     m_host.clear();
     m_port = 0;
@@ -36,6 +41,12 @@ void MerrowComponent::OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& re
     // Read as atoi does (leading blanks, a sign, up to the first non-digit), but in full width.
     const long port = pieces.size() == 2 ? std::strtol(pieces[1].c_str(), nullptr, 10) : 0;
     if (pieces.size() != 2 || port < 1 || port > 65535) {
+        Raise(APIBaseEvent::EventFailure, 1, "", body);
+        return;
+    }
+    if (!ServiceHostPolicy::IsAllowedHost(pieces[0])) {
+        BK_LOG(Log::BKONLINE_LOG_ERROR, "The located service is refused: %s is not an allowed host",
+               pieces[0].c_str());
         Raise(APIBaseEvent::EventFailure, 1, "", body);
         return;
     }

@@ -16,13 +16,15 @@ public:
 };
 
 // Asks the locator (at the configuration's "merrow" base URL) where a named service runs; the reply is
-// "host:port". Each outcome is one event with op code 3.
+// "host:port". Each outcome is one event with op code 3. The locator must be https and both it and the
+// located host on the bundle's allowed hosts (ServiceHostPolicy): the located service gets passwords.
 class MerrowComponent : public Merrow {
 public:
     // Ready at once: the locator needs no locating of its own.
     MerrowComponent();
 
-    // GET merrow + "/locate?service=" + the name; false, logged, before the configuration is in.
+    // GET merrow + "/locate?service=" + the name; false, logged, before the configuration is in or when
+    // the configuration's locator is refused.
     bool Sendlocate(const std::string& service) override;
     std::string GetHost() const override { return m_host; }
     uint16_t GetPort() const override { return m_port; }

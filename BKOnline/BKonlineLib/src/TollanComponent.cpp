@@ -3,6 +3,7 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/BKXHttpProtocol.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/SafePoint.h"
+#include "BKOnline/BKonlineLib/src/ClientIdentity.h"
 
 #include <json/json.h>
 
@@ -87,6 +88,9 @@ bool TollanComponent::SendRequest(bool post, APIBaseEvent::OpCode opCode, const 
 }
 
 bool TollanComponent::Initialize(const AuthorizeParam& parameters, int idleSeconds) {
+    if (!HasClientId(parameters)) {
+        return false;
+    }
     BKBaseLib::SafePoint::DeleteLater(std::move(m_locator));
     m_locator = std::make_unique<MerrowComponent>();
     BKonlineLib::ListenToEveryType(*m_locator, this, &TollanComponent::HandleResponse);

@@ -2,6 +2,7 @@
 
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
+#include "BKOnline/BKonlineLib/src/ClientIdentity.h"
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
 
 #include <json/json.h>
@@ -47,6 +48,15 @@ std::string YsoldeComponent::BaseUrl() {
 }
 
 bool YsoldeComponent::Initialize(const AuthorizeParam& parameters, int idleSeconds) {
+    if (!HasClientId(parameters)) {
+        return false;
+    }
+    const std::string& scheme = ServerConfigStore::Instance().GetBundleSetting(kSchemeSetting);
+    if (!scheme.empty() && scheme != "https") {
+        BK_LOG(BKBaseLib::Log::BKONLINE_LOG_ERROR, "The configuration service is refused: %s is not https",
+               scheme.c_str());
+        return false;
+    }
     const std::string url = BaseUrl() + "/config/" + MakeClientId(parameters);
     APIBase::Initialize(parameters, idleSeconds);
     return SendGet(APIBaseEvent::OpGetConfig, url);

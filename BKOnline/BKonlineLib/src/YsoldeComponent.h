@@ -15,21 +15,22 @@ public:
 };
 
 // Fetches the client's configuration table (a flat JSON object of named texts, chosen by the client id)
-// from the configuration service at the bundle's "YsoldeScheme"://"YsoldeHost". The table gives the
-// locator's base URL ("merrow") and a status text; it only grows: a key keeps its first value.
+// from the configuration service at the bundle's "YsoldeScheme"://"YsoldeHost" over verified TLS. The table
+// gives the locator's base URL ("merrow") and a status text; it only grows: a key keeps its first value.
 class YsoldeComponent : public Ysolde {
 public:
-    // The bundle's settings for the service's address: the scheme ("http", which the service speaks, or
-    // "https") and the host with its port.
+    // The bundle's settings for the service's address: the scheme and the host with its port. The table
+    // decides where passwords go, so only "https" is taken.
     static constexpr const char* kSchemeSetting = "YsoldeScheme";
     static constexpr const char* kHostSetting = "YsoldeHost";
-    static constexpr const char* kDefaultScheme = "http";
+    static constexpr const char* kDefaultScheme = "https";
     static constexpr const char* kDefaultHost = "config.vesk3.example:20001";
 
     // Ready at once: the service is reached without a locator.
     YsoldeComponent();
 
-    // Sends GET base URL + "/config/" + the client id; true when the request was accepted.
+    // Sends GET base URL + "/config/" + the client id; true when the request was accepted, false (logged)
+    // for a scheme other than https.
     bool Initialize(const AuthorizeParam& parameters, int idleSeconds) override;
     const std::string& GetMerrowUrl() const override { return GetValue("merrow"); }
     const std::string& GetStatus() const override { return GetValue("status"); }
@@ -37,6 +38,8 @@ public:
     const std::string& GetValue(const std::string& key) const;
     // scheme://host from the bundle's settings, each defaulted when unset.
     static std::string BaseUrl();
+    // Forgets the table, as at the process's start.
+    void ResetForTests() { m_table.clear(); }
 
 protected:
     void OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) override;

@@ -40,7 +40,6 @@ public:
     BKXPlayerSocket(const BKXPlayerSocket&) = delete;
     BKXPlayerSocket& operator=(const BKXPlayerSocket&) = delete;
 
-    virtual int GetLocalAddress(char (&out)[16]) = 0;
     virtual void Start();
     virtual void Run();
     virtual void Stop();
@@ -48,7 +47,6 @@ public:
     virtual bool HasError() const;
     virtual std::shared_ptr<const HostEntry> GetHostByName(const char* name) = 0;
     virtual int GetHostAddress(char (&out)[16], const char* name) = 0;
-    virtual int GetHostName(std::string& out) = 0;
     virtual int CreateSocket() = 0;
     virtual int GetLastError() const = 0;
     virtual int SetNonBlocking() = 0;
@@ -69,7 +67,6 @@ public:
     virtual int CreateTCPSocket() = 0;
     virtual int CreateUDPSocket() = 0;
     virtual int CreateICMPSocket() = 0;
-    virtual std::string GetLocalIP() = 0;
     virtual int GetLocalPort() = 0;
     virtual int SetBroadcast() = 0;
     virtual int SendBroadcast(const char* data, int length, int port) = 0;

@@ -2,11 +2,9 @@
 
 #include "BKXPlayer/src/Online/XPApi.h"
 #include "platform/net/HostLookup.h"
-#include "platform/net/NetworkInterfaces.h"
 #include "platform/net/SocketCore.h"
 
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,19 +19,6 @@ CIPhoneSocket::~CIPhoneSocket() {
     CloseSocket();
 }
 
-int CIPhoneSocket::GetLocalAddress(char (&out)[16]) {
-    out[0] = '\0';
-    const std::vector<platform::net::NetworkInterface> interfaces = platform::net::ReadNetworkInterfaces();
-    for (const platform::net::NetworkInterface& entry : interfaces) {
-        if (!entry.hasIPv4 || (entry.flags & IFF_UP) == 0 || entry.address == INADDR_LOOPBACK) {
-            continue;
-        }
-        in_addr address{htonl(entry.address)};
-        platform::net::FormatDottedAddress(address, out);
-    }
-    return 1;
-}
-
 std::shared_ptr<const HostEntry> CIPhoneSocket::GetHostByName(const char* name) {
     return SockUtility::GetHostByName(name);
 }
@@ -45,13 +30,6 @@ int CIPhoneSocket::GetHostAddress(char (&out)[16], const char* name) {
     }
     platform::net::FormatDottedAddress(entry->address, out);
     return 1;
-}
-
-int CIPhoneSocket::GetHostName(std::string& out) {
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    out = name;
-    return 0;
 }
 
 int CIPhoneSocket::CreateKind(int type, int protocol, int kind) {
@@ -300,18 +278,6 @@ int CIPhoneSocket::CreateICMPSocket() {
 
 int CIPhoneSocket::CreateRawICMPSocket() {
     return CreateKind(SOCK_RAW, IPPROTO_ICMP, kKindDatagram);
-}
-
-std::string CIPhoneSocket::GetLocalIP() {
-    std::string name;
-    GetHostName(name);
-    in_addr address{};
-    if (!platform::net::ResolveIPv4(name.c_str(), address)) {
-        return std::string();
-    }
-    char text[16] = {};
-    platform::net::FormatDottedAddress(address, text);
-    return text;
 }
 
 int CIPhoneSocket::GetLocalPort() {

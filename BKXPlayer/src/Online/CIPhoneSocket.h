@@ -11,10 +11,8 @@ public:
     CIPhoneSocket(const char* serverName, int port, BKXPlayerSocketObserver* observer);
     ~CIPhoneSocket() override;
 
-    int GetLocalAddress(char (&out)[16]) override;
     std::shared_ptr<const HostEntry> GetHostByName(const char* name) override;
     int GetHostAddress(char (&out)[16], const char* name) override;
-    int GetHostName(std::string& out) override;
     int CreateSocket() override;
     int GetLastError() const override;
     int SetNonBlocking() override;
@@ -37,7 +35,6 @@ public:
     int CreateICMPSocket() override;
     // An ICMP socket of the raw kind (needs the privilege that the datagram kind does without).
     virtual int CreateRawICMPSocket();
-    std::string GetLocalIP() override;
     int GetLocalPort() override;
     int SetBroadcast() override;
     int SendBroadcast(const char* data, int length, int port) override;

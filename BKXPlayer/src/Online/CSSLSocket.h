@@ -15,12 +15,10 @@ public:
     CSSLSocket(const char* serverName, int port, BKXPlayerSocketObserver* observer);
     ~CSSLSocket() override;
 
-    int GetLocalAddress(char (&out)[16]) override { return m_inner->GetLocalAddress(out); }
     void Start() override;
     bool HasError() const override;
     std::shared_ptr<const HostEntry> GetHostByName(const char* name) override { return m_inner->GetHostByName(name); }
     int GetHostAddress(char (&out)[16], const char* name) override { return m_inner->GetHostAddress(out, name); }
-    int GetHostName(std::string& out) override { return m_inner->GetHostName(out); }
     int CreateSocket() override;
     int GetLastError() const override { return m_inner->GetLastError(); }
     int SetNonBlocking() override { return m_inner->SetNonBlocking(); }
@@ -45,7 +43,6 @@ public:
     int CreateTCPSocket() override { return m_inner->CreateTCPSocket(); }
     int CreateUDPSocket() override { return m_inner->CreateUDPSocket(); }
     int CreateICMPSocket() override { return m_inner->CreateICMPSocket(); }
-    std::string GetLocalIP() override { return m_inner->GetLocalIP(); }
     int GetLocalPort() override { return m_inner->GetLocalPort(); }
     int SetBroadcast() override { return m_inner->SetBroadcast(); }
     int SendBroadcast(const char* data, int length, int port) override {

@@ -104,11 +104,8 @@ bool ReadBundleSettings(ServerConfigStore& store) {
 }
 
 void InstallBundleTrustAnchors(const ServerConfigStore& store) {
-    const std::string& path = store.GetBundleSetting(kTrustAnchorSetting);
-    if (path.empty()) {
-        platform::net::SetTrustAnchorFile("");
-        return;
-    }
+    const std::string& setting = store.GetBundleSetting(kTrustAnchorSetting);
+    const std::string path = setting.empty() ? kDefaultTrustAnchorFile : setting;
     platform::net::SetTrustAnchorFile(path.front() == '/' ? path : XP_API_RESOURCE_PATH(path.c_str()));
 }
 

@@ -12,6 +12,8 @@ inline constexpr const char* kBundleSettingsFile = "oconf.bar";
 inline constexpr const char* kSavedServerConfigFile = "serverConfig.sav";
 // The bundle setting naming the PEM file of trust anchors (relative to the bundle, or absolute).
 inline constexpr const char* kTrustAnchorSetting = "CAFilePath";
+// The bundle's own trust anchors, used when the bundle names none.
+inline constexpr const char* kDefaultTrustAnchorFile = "certificates/ca.pem";
 
 struct ConfigLine {
     std::string key;
@@ -25,8 +27,8 @@ bool ReadBundleSettingLines(std::vector<ConfigLine>& lines);
 // Reads the bundle's "oconf.bar" into the store's bundle settings, replacing what they held; false when
 // it is missing or too large.
 bool ReadBundleSettings(ServerConfigStore& store);
-// Points the program's TLS clients at the bundle's trust anchors ("CAFilePath"), or at the system's store
-// when the bundle names none.
+// Points the program's TLS clients at the bundle's trust anchors ("CAFilePath"), or at the bundle's own
+// file (kDefaultTrustAnchorFile) when it names none: the system's store is never trusted.
 void InstallBundleTrustAnchors(const ServerConfigStore& store);
 
 // The saved file's lines, up to the first empty one: a key longer than 31 characters, a value longer

@@ -117,4 +117,36 @@ TEST(NSURLConnection, HttpsTrustsTheProgramsTrustAnchors) {
     SetTrustAnchorFile("");
 }
 
+// An https answer that redirects to a plain address fails with the redirect named, and that address gets
+// nothing; a plain address may still redirect to another.
+TEST(NSURLConnection, ARedirectNeverLeavesHttps) {
+    tests::TempSandbox folder;
+    vesk::testing::TestCertificates certificates;
+    ASSERT_TRUE(vesk::testing::TestCertificates::Make(folder.Temp(), certificates));
+    vesk::testing::LocalHttpServer plain([](const std::string&) { return std::make_unique<std::string>("plain"); });
+    const vesk::testing::LocalHttpServer::TlsFiles tls{certificates.server.certificatePath,
+                                                       certificates.server.keyPath};
+    const auto redirectTo = [](std::string target) {
+        return [target](const vesk::testing::LocalHttpServer::Exchange&) {
+            vesk::testing::LocalHttpServer::Reply reply;
+            reply.status = 302;
+            reply.headers.emplace_back("Location", target);
+            return reply;
+        };
+    };
+    vesk::testing::LocalHttpServer secure(redirectTo(plain.base() + "/login"), &tls);
+    SetTrustAnchorFile(certificates.caPath);
+    platform::app::NSError error;
+    NSURLResponse response;
+    EXPECT_FALSE(NSURLConnection::sendSynchronousRequest({secure.base() + "/a", 1, 20.0}, &response, &error));
+    EXPECT_EQ(error.description, "a redirect that leaves https is refused");
+    EXPECT_EQ(plain.requestCount(), 0);
+
+    vesk::testing::LocalHttpServer plainHop(redirectTo(plain.base() + "/page"));
+    const auto body = NSURLConnection::sendSynchronousRequest({plainHop.base() + "/a", 1, 20.0}, nullptr, nullptr);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(std::string(body->begin(), body->end()), "plain");
+    SetTrustAnchorFile("");
+}
+
 } // namespace

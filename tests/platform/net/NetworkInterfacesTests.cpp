@@ -21,19 +21,4 @@ TEST(NetworkInterfaces, ListsTheLoopbackInterface) {
     EXPECT_EQ(loopback->netmask, 0xFF000000u);
 }
 
-TEST(NetworkInterfaces, PrimaryAliasStandsForTheChosenInterface) {
-    platform::net::SetPrimaryInterfaceName("lo");
-    EXPECT_EQ(platform::net::InterfaceNameToIndex(platform::net::kPrimaryInterfaceAlias), if_nametoindex("lo"));
-    uint8_t address[6] = {1, 1, 1, 1, 1, 1};
-    ASSERT_TRUE(platform::net::ReadLinkAddress(if_nametoindex("lo"), address));
-    EXPECT_EQ(std::count(address, address + 6, 0), 6);
-
-    platform::net::SetPrimaryInterfaceName("no_such_if0");
-    EXPECT_EQ(platform::net::InterfaceNameToIndex(platform::net::kPrimaryInterfaceAlias), 0u);
-    platform::net::SetPrimaryInterfaceName("");
-    EXPECT_EQ(platform::net::InterfaceNameToIndex("lo"), if_nametoindex("lo"));
-    EXPECT_EQ(platform::net::InterfaceNameToIndex(nullptr), 0u);
-    EXPECT_FALSE(platform::net::ReadLinkAddress(0, address));
-}
-
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/app/NSRunLoop.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/WebPageScript.h"
+#include "platform/net/TrustAnchors.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempSandbox.h"
+#include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,35 @@ TEST(UIWebViewTest, RedirectHopsAreAskedAgainAndFollowedInTheSameView) {
     loop.runQueuedFunctionsUntil([] { return false; }, 0.2);
     EXPECT_EQ(refusing.events, (std::vector<std::string>{"ask 5 /one", "start", "ask 5 /two", "ask 5 /page"}));
     EXPECT_EQ(server.requestCount(), 5);
+}
+
+// A page asked for over https never continues in the clear: its redirect to a plain address fails the load
+// and that address gets nothing.
+TEST(UIWebViewTest, ARedirectThatLeavesHttpsFailsTheLoad) {
+    tests::TempSandbox folder;
+    vesk::testing::TestCertificates certificates;
+    ASSERT_TRUE(vesk::testing::TestCertificates::Make(folder.Temp(), certificates));
+    vesk::testing::LocalHttpServer plain([](const std::string&) { return std::make_unique<std::string>("x"); });
+    const vesk::testing::LocalHttpServer::TlsFiles tls{certificates.server.certificatePath,
+                                                       certificates.server.keyPath};
+    vesk::testing::LocalHttpServer secure(
+        [&](const vesk::testing::LocalHttpServer::Exchange&) {
+            vesk::testing::LocalHttpServer::Reply reply;
+            reply.status = 302;
+            reply.headers.emplace_back("Location", plain.base() + "/clear");
+            return reply;
+        },
+        &tls);
+    platform::net::SetTrustAnchorFile(certificates.caPath);
+    platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
+    LoadRecorder recorder;
+    auto view = std::make_shared<UIWebView>();
+    view->setDelegate(&recorder);
+    view->loadRequest(secure.base() + "/one");
+    ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
+    platform::net::SetTrustAnchorFile("");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"ask 5 /one", "start", "fail"}));
+    EXPECT_EQ(plain.requestCount(), 0);
 }
 
 } // namespace

@@ -2,12 +2,10 @@
 
 #include "Device/ScreenSize.h"
 #include "platform/device/DeviceSettings.h"
-#include "platform/net/NetworkInterfaces.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 namespace {
@@ -189,19 +187,6 @@ TEST_F(DeviceInfoTest, ScreenShapes) {
         EXPECT_EQ(IsIPadAspectRatio(), screenCase.iPadAspect) << screenCase.width;
         EXPECT_EQ(IsIPadScreen(), screenCase.iPadScreen) << screenCase.width;
         EXPECT_EQ(IsLowResScreen(), screenCase.lowRes) << screenCase.width;
-    }
-}
-
-TEST_F(DeviceInfoTest, MacAddressTextOfThePrimaryInterface) {
-    // The loopback interface has an all-zero hardware address on every Linux machine.
-    platform::net::SetPrimaryInterfaceName("lo");
-    EXPECT_EQ(GetMacAddressText(), std::optional<std::string>("00:00:00:00:00:00"));
-    platform::net::SetPrimaryInterfaceName("no_such_if0");
-    EXPECT_EQ(GetMacAddressText(), std::nullopt);
-    platform::net::SetPrimaryInterfaceName("");
-    const std::optional<std::string> text = GetMacAddressText();
-    if (text) {
-        EXPECT_TRUE(std::regex_match(*text, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << *text;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
+#include "platform/device/DeviceNetworkAddress.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/support/Eventually.h"
@@ -506,8 +507,9 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
 
     // The dedicated-server stand-in: a transport hosting online on loopback at a port it picked. The lobby
     // announces that port; the client finds the host there by unicast and joins it.
+    // Neither side names itself: the server goes by the sandbox's device name, never the machine's, and the
+    // player by the account it signs in to after its transport was made.
     RecordingSession dedicated;
-    dedicated.Transport().SetLocalDeviceName("server");
     ASSERT_TRUE(dedicated.Transport().StartServer_WiFi(false, kGameId, 4));
     const uint8_t details[] = {3, 0, 9};
     dedicated.Transport().SetGameDetails(details, sizeof details);
@@ -515,14 +517,19 @@ TEST_F(CommsSocketTest, TheLobbysLaunchDataAimsDiscoveryAtTheGameServer) {
     ASSERT_TRUE(announce(dedicated.Transport().GetBoundPort()));
     ASSERT_EQ(lobby.GetLobbyState(), CLobbySkin::kStateLaunched);
     RecordingSession player;
-    player.Transport().SetLocalDeviceName("bob");
+    std::string account;
+    player.Transport().SetAccountNameSource([&] { return account; });
     ASSERT_TRUE(player.Transport().StartClient_WiFi(false, kGameId));
     const uint8_t playerDetails[] = {4, 2};
     player.Transport().SetPlayerDetails(playerDetails, sizeof playerDetails);
     EXPECT_FALSE(player.Transport().IsLocalConnection());
     EXPECT_EQ(player.Transport().GetPortText(), std::to_string(dedicated.Transport().GetBoundPort()));
     ASSERT_TRUE(PumpUntil({&dedicated, &player}, [&] { return !player.lobby.empty(); }));
-    EXPECT_EQ(player.lobby.front().name, "server");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(player.lobby.front().name, platform::device::GetDeviceShortName());
+    EXPECT_NE(player.lobby.front().name, std::string(host).substr(0, Comms::kNameSize - 1));
+    account = "bob";
     ASSERT_TRUE(player.Transport().ConnectToServer(player.lobby.front().device));
     EXPECT_TRUE(PumpUntil({&dedicated, &player}, [&] { return dedicated.Transport().GetConnectedDevicesCount() == 1; }))
         << "the online client joins the dedicated server";

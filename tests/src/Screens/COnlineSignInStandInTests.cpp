@@ -61,7 +61,8 @@ protected:
     }
     // Starts the stand-in with the switches; the program trusts the CA it names.
     void StartStandIn(const std::vector<std::string>& switches) {
-        sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n");
+        sandbox.Write("Vesk3.app/oconf.bar", "PRX: 18154\nGAME_PARAM_COUNT: 3\nGAME_PARAM_TYPE: 2|2|2\n"
+                                             "BackEndClientId1: 1224\nBackEndClientId2: 25828\n");
         std::vector<std::string> arguments = {"--sandbox", sandbox.Root().string(), "--seconds", "120"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         m_standIn =

@@ -250,7 +250,8 @@ TEST_F(MenuScreenCommandsTest, TheStoredLoginFillsTheSessionsSignInFields) {
     } cases[] = {
         {true, "soldier", "secret", "soldier", "secret"},
         {false, "soldier", "secret", "soldier", ""},
-        {true, "a-name-of-twenty-chr", "0123456789abcdef", "a-name-of-twent", "0123456789abcde"},
+        // Sixteen characters of each, as the sign-in takes them.
+        {true, "a-name-of-twenty-chr", "0123456789abcdefXYZ", "a-name-of-twenty", "0123456789abcdef"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + "/" + c.password);

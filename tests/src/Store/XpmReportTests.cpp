@@ -18,6 +18,8 @@
 #include "tests/support/TestCertificates.h"
 #include "tools/bundle/SampleBundle.h"
 
+#include "bkf/DebugOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,6 +349,17 @@ TEST_F(XpmReportTest, ABundleWithoutTheServiceSendsNothing) {
     EXPECT_TRUE(sendInfoInterface::ReportUrl().empty());
     EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "dateI"));
     EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "dateS"));
+    EXPECT_EQ(sendInfoInterface::ProfileFetches(), 0);
+
+    // A service without the report's key: nothing is sent either, and a log line says why.
+    sandbox.Write("Vesk3.app/oconf.bar", "XpmAddress: https://127.0.0.1:9\n");
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    sendInfoInterface().XPMSendGameInfo(0, "1.0", "VSK3", false);
+    const std::string log = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    EXPECT_NE(log.find("XPM: the bundle names no XpmQueryKey; no report sent"), std::string::npos);
+    EXPECT_TRUE(sendInfoInterface::ReportUrl().empty());
     EXPECT_EQ(sendInfoInterface::ProfileFetches(), 0);
 }
 

@@ -358,9 +358,10 @@ TEST(OnlineStandInFaultsTest, TheBackEndSignsInOverTlsAndItsFaultsKeepTokensAndP
         SCOPED_TRACE(c.name);
         StandIn standIn(c.switches);
         ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
-        // The configuration service (plain HTTP) names the TLS services; it answers under every switch but a
-        // cut of its own.
-        const Fetched config = Fetch("http://" + Setting(standIn.sandbox, "YsoldeHost") + "/config/game", {});
+        // The configuration service names the other TLS services; it answers under every switch but a cut of its
+        // own.
+        const Fetched config =
+            Fetch("https://" + Setting(standIn.sandbox, "YsoldeHost") + "/config/game", standIn.ca);
         ASSERT_EQ(config.status, 200) << config.body;
         const size_t from = config.body.find("https://");
         ASSERT_NE(from, std::string::npos) << config.body;
@@ -443,7 +444,7 @@ TEST(OnlineStandInFaultsTest, TheCoinStoreServesOverTlsAndItsOwnFaultsActOnItsRe
 TEST(OnlineStandInFaultsTest, ASilentStorageHoldsItsWritesAndAnswersItsReads) {
     StandIn standIn({"--silent-storage"});
     ASSERT_TRUE(standIn.Ready()) << standIn.process->Log();
-    const Fetched config = Fetch("http://" + Setting(standIn.sandbox, "YsoldeHost") + "/config/game", {});
+    const Fetched config = Fetch("https://" + Setting(standIn.sandbox, "YsoldeHost") + "/config/game", standIn.ca);
     const size_t from = config.body.find("https://");
     ASSERT_NE(from, std::string::npos) << config.body;
     const std::string base = config.body.substr(from, config.body.find('"', from) - from);

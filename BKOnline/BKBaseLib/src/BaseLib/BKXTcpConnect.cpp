@@ -83,13 +83,17 @@ int BKXTcpConnect::LoadCAFromBuffer() {
         return 1;
     }
     const std::string path = platform::net::TrustAnchorFile();
-    if (!path.empty() && !std::ifstream(path).good()) {
+    if (path.empty()) {
+        BK_LOG(Log::BKONLINE_LOG_WARNING, "Load CA failed: no trust anchors set");
+        return 0;
+    }
+    if (!std::ifstream(path).good()) {
         BK_LOG(Log::BKONLINE_LOG_WARNING, "Load CA failed:%s", path.c_str());
         return 0;
     }
     m_caLoaded = true;
     ++m_caLoadCount;
-    BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "Load CA success:%s", path.empty() ? "(system store)" : path.c_str());
+    BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "Load CA success:%s", path.c_str());
     return 1;
 }
 

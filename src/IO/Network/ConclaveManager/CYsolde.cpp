@@ -29,7 +29,12 @@ CYsolde::~CYsolde() {
 void CYsolde::Initialize() {
     m_ready = 0;
     m_failed = 0;
-    m_component->Initialize(m_parameters, kServiceIdleSeconds);
+    // A request that cannot be sent (a refused address, no client id) fails the configuration at once:
+    // nothing would ever answer it.
+    if (!m_component->Initialize(m_parameters, kServiceIdleSeconds)) {
+        BK_LOG(Log::BKONLINE_LOG_ERROR, "The configuration cannot be asked for");
+        m_failed = 1;
+    }
 }
 
 void CYsolde::HandleResponse(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent& event) {

@@ -1,6 +1,7 @@
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
+#include "BKOnline/BKonlineLib/src/ClientIdentity.h"
 #include "BKOnline/BKonlineLib/src/TollanComponent.h"
 #include "BKOnline/BKonlineLib/src/YsoldeComponent.h"
 #include "IO/Network/ConclaveManager/CQuorra.h"
@@ -48,10 +49,12 @@ void ConclaveManager::LogSink(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent&)
 void ConclaveManager::Configure(const std::string& username, const std::string& password) {
     char version[16] = {};
     GetGameVersionString(version, sizeof version);
-    m_parameters.clientIdNumber1 = 1224;
-    m_parameters.clientIdNumber2 = 25828;
-    m_parameters.clientVersion = version;
-    m_parameters.clientPlatform = "ios";
+    // The client id and platform are the bundle's; without an id the services refuse to start.
+    const BKonlineLib::AuthorizeParam identity = BKonlineLib::ClientIdentityFromSettings(version);
+    m_parameters.clientIdNumber1 = identity.clientIdNumber1;
+    m_parameters.clientIdNumber2 = identity.clientIdNumber2;
+    m_parameters.clientVersion = identity.clientVersion;
+    m_parameters.clientPlatform = identity.clientPlatform;
     m_parameters.grantType = "password";
     m_parameters.credentialType = "kelvo";
     m_parameters.username = username;
