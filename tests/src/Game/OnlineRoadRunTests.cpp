@@ -45,7 +45,8 @@ constexpr int kRoomListFrame = 940;
 // server's time after bob is in, some 700 to 1100 frames after the join, later on a busy machine), then from the
 // match's start on: bob's two volleys, the results from the second kill on (whose exchange stores the match) until
 // they leave by themselves after 30 s, the second sign-in, the coin store's purchase and the way back to the main
-// menu, about 4,300 frames; the rest is room for a late start.
+// menu, about 4,300 frames from the start; the script's last step ends the run there, and the rest is room for a
+// late start.
 const int kRoadFrames = tests::FindSampleRun("online").Frames();
 // The room table's panel inside its rim on the default screen (the menu picture's pixels times 2), its rows' height
 // and the panel's empty background.
