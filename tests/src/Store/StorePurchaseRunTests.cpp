@@ -3,9 +3,15 @@
 // store page (the bundle's pause-store.input) buys the 100 pack, whose signed receipt the stand-in validates;
 // the credits are delivered and saved, the consumable's delivery confirmed and the payment finished, in that
 // order. The purchase survives a restart and a kill, and a forged receipt buys nothing.
+#include "Data/CDataStream.h"
+#include "Data/CSaveCipher.h"
+#include "Data/ProtectValue.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Save/SaveFileContainer.h"
 #include "platform/store/PaymentTransaction.h"
 #include "platform/store/Receipt.h"
 
+#include "tests/support/MemoryFileDevice.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StoreStandIns.h"
@@ -15,12 +21,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace storetest {
@@ -107,6 +116,25 @@ double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, doub
         }
     }
     return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
+// The balance a credit file holds, and the transactions of its delivered purchases; -1 when there is none or it
+// is refused.
+int32_t SavedCredits(const std::string& file, std::vector<std::string>* delivered = nullptr) {
+    CSaveCipher cipher;
+    cipher.Init();
+    const vantor::Ptr<tests::MemoryFileSystem> files(new tests::MemoryFileSystem);
+    files->files["a6.dat"] = file;
+    CDataStream stream(16);
+    CWeaponUpgrades::FileContent content;
+    if (file.empty() || !ReadSaveFile(*files, "a6.dat", CWeaponUpgrades::kFileFormat, stream) ||
+        CWeaponUpgrades::ReadContent(stream, content) != nullptr) {
+        return -1;
+    }
+    if (delivered != nullptr) {
+        *delivered = content.delivered;
+    }
+    return UnprotectValue(content.balanceWord, true);
 }
 
 // What the stand-in was asked, one word a request: "config", or the POST's action.
@@ -335,6 +363,105 @@ TEST_F(StorePurchaseRunTest, APurchaseCutByAKillIsCreditedOnceAfterTheRestart) {
     EXPECT_FALSE(Unfinished());
     EXPECT_FALSE(Credits().empty());
     EXPECT_TRUE(SavesWhole()) << "the credit file is written whole";
+}
+
+// Kill points, one table: the program buying the 100 pack is killed at each point, and a restart in the same
+// sandbox ends the purchase. Whatever the point, the balance is raised once (100), the payment finished once,
+// its delivery confirmed at most once and the credits saved with the purchase's transaction. Killed after the server
+// answered the validation but before the program read it, the restart validates again (nothing was credited);
+// killed after the save, it finishes the purchase without another validation.
+TEST_F(StorePurchaseRunTest, AKillAtAnyPointOfAPurchaseCreditsItOnce) {
+    const struct {
+        const char* point;
+        // The killed run's output line the kill waits for; none: the validation answer is held.
+        const char* line;
+        int validations;
+    } cases[] = {
+        {"after the validation", nullptr, 2},
+        {"after the balance and journal save", "[store] 100 credits delivered for credits.100: balance 100, saved", 1},
+        {"after the platform finish", "[store] platform finished transaction 1 (credits.100)", 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.point);
+        const tests::TempSandbox row;
+        standIns = std::make_unique<vesk::testing::StoreStandIns>(certificates);
+        ASSERT_TRUE(WriteBundle(row));
+        standIns->Serve(Packs("outcome credits.500 failed 2\n"), row.Root());
+        active = &row;
+        vesk::testing::EcommerceStandIn& server = standIns->Server();
+        // The validation answered by the server waits, unsent, until the program is killed.
+        std::atomic<bool> answered{false};
+        std::atomic<bool> killed{false};
+        if (entry.line == nullptr) {
+            server.SetReplyFilter([&](const Exchange& exchange, vesk::testing::LocalHttpServer::Reply&) {
+                const auto action = exchange.parameters.find("action");
+                if (action == exchange.parameters.end() || action->second != "transaction") {
+                    return;
+                }
+                answered = true;
+                for (int wait = 0; wait < 6000 && !killed; ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        }
+        const tests::ProgramRun first = tests::RunProgramUntilOutput(
+            VESK3_PROGRAM, Arguments(SAMPLE_PAUSE_STORE_INPUT, 4000), row.Temp() / "killed.log",
+            entry.line != nullptr ? entry.line : "[store] buying 1 x credits.100", SIGKILL,
+            [&] { return entry.line != nullptr || answered.load(); });
+        killed = true;
+        ASSERT_GE(first.signalToExitMs, 0) << first.output;
+        server.SetReplyFilter(nullptr);
+
+        const tests::ProgramRun restarted = Restart("restarted.log");
+        ASSERT_EQ(restarted.status, 0) << restarted.output;
+        const std::string both = first.output + restarted.output;
+        EXPECT_EQ(Count(both, "[store] delivered credits credits.100 100"), 1u) << both;
+        EXPECT_EQ(Count(both, "[store] platform finished transaction 1 "), 1u);
+        EXPECT_EQ(server.ValidationCount("1"), entry.validations);
+        // The confirmation goes out as the payment is finished: a kill right after may leave it unsent.
+        EXPECT_LE(Posts(server.Requests(), "end_transaction").size(), 1u);
+        std::vector<std::string> delivered;
+        EXPECT_EQ(SavedCredits(row.Read("Documents/a6.dat"), &delivered), 100);
+        EXPECT_EQ(delivered, (std::vector<std::string>{"1"}));
+        EXPECT_EQ(row.Read(iap::KeptTransactions::kFileName).find("transaction 1 "), std::string::npos)
+            << "nothing is left unfinished with the platform";
+    }
+}
+
+// A receipt sent again after its purchase was confirmed (here: the platform of another sandbox reports the
+// same signed purchase) is refused by the server: it buys nothing there.
+TEST_F(StorePurchaseRunTest, AReplayedReceiptIsRefusedAndBuysNothing) {
+    standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
+    const tests::ProgramRun bought = Buy("bought.log");
+    ASSERT_EQ(bought.status, 0) << bought.output;
+    ASSERT_EQ(Count(bought.output, "[store] delivered credits credits.100 100"), 1u) << bought.output;
+    const std::vector<Exchange> validations = Posts(standIns->Server().Requests(), "transaction");
+    ASSERT_EQ(validations.size(), 1u);
+    iap::Receipt receipt;
+    const std::string receiptText = DecodeBase64(validations[0].parameters.at("rdata"));
+    ASSERT_TRUE(iap::ParseReceipt(receiptText, receipt));
+
+    const tests::TempSandbox other;
+    ASSERT_TRUE(WriteBundle(other));
+    standIns->Serve(Packs(""), other.Root());
+    auto replayed = std::make_shared<iap::PaymentTransaction>();
+    replayed->identifier = receipt.transaction;
+    replayed->productId = "credits.100";
+    replayed->state = iap::PaymentTransaction::kPurchased;
+    replayed->receipt = receiptText;
+    iap::KeptTransactions kept;
+    kept.next = 2;
+    kept.transactions.push_back(replayed);
+    other.Write(iap::KeptTransactions::kFileName, iap::FormatKeptTransactions(kept));
+    active = &other;
+    const tests::ProgramRun replay = Restart("replay.log");
+    ASSERT_EQ(replay.status, 0) << replay.output;
+    EXPECT_EQ(replay.output.find("[store] delivered credits"), std::string::npos) << replay.output;
+    EXPECT_NE(replay.output.find("[store] finishing credits.100 (state -10001)"), std::string::npos)
+        << "refused, then given up";
+    EXPECT_EQ(Posts(standIns->Server().Requests(), "end_transaction").size(), 1u) << "only the first purchase";
+    EXPECT_GE(standIns->Server().ValidationCount(receipt.transaction), 2);
+    EXPECT_LE(SavedCredits(other.Read("Documents/a6.dat")), 0) << "no credits there";
 }
 
 // The same purchases in two new sandboxes: the store's log lines come in the same order (the other threads'
