@@ -137,6 +137,25 @@ int32_t SavedCredits(const std::string& file, std::vector<std::string>* delivere
     return UnprotectValue(content.balanceWord, true);
 }
 
+// The share of pixels of the box (fractions of the width and the height) that differ clearly between the two
+// pictures.
+double ChangedShareIn(const tests::PngPicture& a, const tests::PngPicture& b, double left, double right, double top,
+                      double bottom) {
+    size_t changed = 0;
+    size_t all = 0;
+    for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y) {
+        for (int x = static_cast<int>(left * a.width); x < static_cast<int>(right * a.width); ++x) {
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
+            }
+            changed += difference > 48 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
 // What the stand-in was asked, one word a request: "config", or the POST's action.
 std::vector<std::string> Calls(const std::vector<Exchange>& requests) {
     std::vector<std::string> calls;
@@ -201,10 +220,16 @@ protected:
     }
     // The pause screen's store page buys the first row, then the second; with a picture path, the store page
     // is pictured before the first tap on it.
-    tests::ProgramRun Buy(const std::string& name, int frames = 460, const std::string& picture = "") {
+    // With a second path, the page is pictured again once the first purchase's alert is answered.
+    tests::ProgramRun Buy(const std::string& name, int frames = 460, const std::string& picture = "",
+                          const std::string& pictureAfterPurchase = "") {
         std::vector<std::string> arguments = Arguments(SAMPLE_PAUSE_STORE_INPUT, frames);
         if (!picture.empty()) {
             arguments.insert(arguments.end(), {"--picture", (active->Temp() / picture).string() + "@86"});
+        }
+        if (!pictureAfterPurchase.empty()) {
+            arguments.insert(arguments.end(),
+                             {"--picture", (active->Temp() / pictureAfterPurchase).string() + "@256"});
         }
         return tests::RunProgram(VESK3_PROGRAM, arguments, active->Temp() / name);
     }
@@ -239,7 +264,7 @@ protected:
 // Its store page, pictured, lacks the two row bands of run 1's.
 TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFinishedOnce) {
     standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
-    const tests::ProgramRun first = Buy("run-1.log", 460, "packs.png");
+    const tests::ProgramRun first = Buy("run-1.log", 460, "packs.png", "bought.png");
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string& log = first.output;
 
@@ -305,6 +330,11 @@ TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFin
     for (const double top : {0.22, 0.33}) {
         EXPECT_GT(ChangedShare(packs, none, top, top + 0.07), 0.25) << "the row band at " << top;
     }
+    // After the purchase the balance at the top left reads 100, not 0; the rows stay as they were.
+    const tests::PngPicture bought = tests::ReadPngPicture(sandbox.Temp() / "bought.png");
+    ASSERT_EQ(bought.width, packs.width);
+    EXPECT_GT(ChangedShareIn(packs, bought, 0.0, 0.35, 0.0, 0.1), 0.01) << "the balance";
+    EXPECT_LT(ChangedShare(packs, bought, 0.15, 0.45), 0.01) << "the rows";
 }
 
 // The 500 pack's receipt is signed with another key: the stand-in refuses it, the glue tries three times
