@@ -286,6 +286,8 @@ TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFin
     EXPECT_EQ(Count(log, "(credits.100)"), 1u) << "the platform finished the purchase once";
     EXPECT_NE(log.find("delivered for credits.100: balance"), std::string::npos);
     EXPECT_NE(log.find(", saved"), std::string::npos) << "the balance is saved";
+    EXPECT_NE(log.find("[app] alert \"\": Contacting the store []"), std::string::npos) << "the purchase's wait";
+    EXPECT_EQ(log.find("[app] alert \"\":  []"), std::string::npos) << "no alert without a text";
 
     const std::vector<Exchange> requests = standIns->Server().Requests();
     std::vector<std::string> calls = Calls(requests);
