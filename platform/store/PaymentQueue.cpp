@@ -169,9 +169,6 @@ void PaymentQueue::FinishTransaction(const PaymentTransactionPtr& transaction) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_finished.push_back(transaction->identifier);
-        // What a run's log shows of the platform's side: each finish, once.
-        std::fprintf(stderr, "[store] platform finished transaction %s (%s)\n", transaction->identifier.c_str(),
-                     transaction->productId.c_str());
         KeptTransactions kept = LoadKept();
         auto& list = kept.transactions;
         const size_t before = list.size();
@@ -182,6 +179,10 @@ void PaymentQueue::FinishTransaction(const PaymentTransactionPtr& transaction) {
         if (list.size() != before) {
             SaveKept(kept);
         }
+        // What a run's log shows of the platform's side: each finish, once, when a restart can no longer
+        // bring the payment back.
+        std::fprintf(stderr, "[store] platform finished transaction %s (%s)\n", transaction->identifier.c_str(),
+                     transaction->productId.c_str());
     }
     const std::vector<PaymentTransactionPtr> removed{transaction};
     Post([removed](PaymentTransactionObserver& observer) { observer.RemovedTransactions(removed); });

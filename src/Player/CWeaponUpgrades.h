@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/Records/CComponentUpgradesManager.h"
+#include "Player/DeliveryJournal.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,8 @@ public:
         int32_t earned = 0;
         std::vector<uint8_t> bought;
         std::vector<LevelUpgradeObjectsInfo> levels;
+        // The delivered purchases' transactions (DeliveryJournal), after the levels.
+        std::vector<std::string> delivered;
     };
 
     CWeaponUpgrades();
@@ -95,6 +98,10 @@ public:
     int32_t GetEarned() const { return m_earned; }
     void ResetEarned() { m_earned = 0; }
 
+    // The purchases whose credits the balance holds; saved with it by Save and SaveCredits.
+    DeliveryJournal& GetDeliveryJournal() { return m_deliveries; }
+    const DeliveryJournal& GetDeliveryJournal() const { return m_deliveries; }
+
     // --- File ----------------------------------------------------------------------------------------
     bool Save();
     bool SaveCredits();
@@ -108,6 +115,8 @@ public:
     bool Load(CDataStream& stream, int mode);
     // Reads and checks a whole file's stream; null when sound, else why not (for the log).
     static const char* ReadContent(CDataStream& stream, FileContent& content);
+    // Writes a file's content as a dictionary stream, the layout ReadContent reads.
+    static void WriteContent(CDataStream& stream, const FileContent& content);
 
     const std::vector<LevelUpgradeObjectsInfo>& GetLevelStates() const { return m_levelStates; }
 
@@ -145,4 +154,5 @@ private:
     // library has as many records, so that a file read before the first level start loses nothing.
     std::vector<uint8_t> m_pendingBought;
     bool m_keepOverRestart = false;
+    DeliveryJournal m_deliveries;
 };

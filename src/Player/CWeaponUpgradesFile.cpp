@@ -65,6 +65,7 @@ const char* CWeaponUpgrades::ReadContent(CDataStream& stream, FileContent& conte
         }
         content.levels.push_back(std::move(entry));
     }
+    content.delivered = DeliveryJournal::Read(stream);
     const bool cut = stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd();
     stream.ClearDictionary();
     if (cut) {
@@ -74,6 +75,28 @@ const char* CWeaponUpgrades::ReadContent(CDataStream& stream, FileContent& conte
         return "its credits are negative";
     }
     return nullptr;
+}
+
+void CWeaponUpgrades::WriteContent(CDataStream& stream, const FileContent& content) {
+    EmptyUpgradesStream(stream);
+    stream.WriteHeader(false);
+    stream.WriteInt(content.balanceWord);
+    stream.WriteInt(content.earned);
+    stream.WriteCount(static_cast<int>(content.bought.size()));
+    for (const uint8_t bought : content.bought) {
+        stream.WriteByte(bought);
+    }
+    stream.WriteCount(static_cast<int>(content.levels.size()));
+    for (const LevelUpgradeObjectsInfo& entry : content.levels) {
+        stream.WriteString(entry.levelName);
+        stream.WriteCount(static_cast<int>(entry.objectIds.size()));
+        for (size_t i = 0; i < entry.objectIds.size(); ++i) {
+            stream.WriteInt(entry.objectIds[i]);
+            stream.WriteByte(entry.flags[i]);
+        }
+    }
+    DeliveryJournal::Write(stream, content.delivered);
+    stream.WriteDictionary();
 }
 
 bool CWeaponUpgrades::Load(CDataStream& stream, int mode) {
@@ -90,6 +113,7 @@ bool CWeaponUpgrades::Load(CDataStream& stream, int mode) {
 bool CWeaponUpgrades::ApplyContent(const FileContent& content, int mode) {
     m_balanceCopy = content.balanceWord;
     SetCredits(UnprotectValue(content.balanceWord, kFileKey));
+    m_deliveries.Replace(content.delivered);
     if (mode == 1) {
         return true;
     }
@@ -193,6 +217,7 @@ void CWeaponUpgrades::WriteStream() {
             m_stream.WriteByte(entry.flags[i]);
         }
     }
+    DeliveryJournal::Write(m_stream, m_deliveries.Entries());
     m_stream.WriteDictionary();
 }
 
@@ -207,22 +232,16 @@ bool CWeaponUpgrades::Save() {
 
 bool CWeaponUpgrades::SaveCredits() {
     CDataStream stream(1024);
-    const int32_t balanceWord = ProtectValue(GetCredits(), kFileKey);
+    // The rest of the file stays as it was; the balance and the delivered purchases are written together,
+    // in one save, so that neither is ever on the disk without the other.
+    FileContent content;
     if (LoadSaveFile(kFileName, kFileFormat, stream, CheckUpgradesContent)) {
-        // The read stream ends with the 8 bytes of the seal: they go, the rest stays as it was.
-        stream.SetSize(stream.GetSize() - 8);
-        stream.RewindToData();
-        stream.WriteInt(balanceWord);
-        stream.SeekToEnd();
-    } else {
-        EmptyUpgradesStream(stream);
-        stream.WriteHeader(false);
-        stream.WriteInt(balanceWord);
-        stream.WriteInt(0);
-        stream.WriteCount(0);
-        stream.WriteCount(0);
-        stream.WriteDictionary();
+        stream.SetPosition(0);
+        ReadContent(stream, content);
     }
+    content.balanceWord = ProtectValue(GetCredits(), kFileKey);
+    content.delivered = m_deliveries.Entries();
+    WriteContent(stream, content);
     if (!WriteSaveFile(kFileName, kFileFormat, stream)) {
         return false;
     }

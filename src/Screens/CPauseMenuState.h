@@ -184,6 +184,8 @@ private:
     void UpdateMainPage();
     void UpdateMainPageSinglePlayer();
     void UpdateMainPageSession();
+    // The coins button's text: the balance, in the number format.
+    void ShowBalance(int32_t balance);
     bool UpdateGroupTab(int32_t group);
     void RunCommand(int32_t command);
     void UpdateOptionsPage();

@@ -301,7 +301,11 @@ void CPauseMenuState::UpdateMainPageSinglePlayer() {
         m_buyButton->SetEnabled(key >= 0 && upgrades->CanBuy(key));
         m_buyButton->SetTextId(kBuyLabel);
     }
-    m_coinsButton->SetOwnedText(FormatWithNumber(ChatboardDialog::LocalisedString(kNumberFormat), upgrades->GetCredits()));
+    ShowBalance(upgrades->GetCredits());
+}
+
+void CPauseMenuState::ShowBalance(int32_t balance) {
+    m_coinsButton->SetOwnedText(FormatWithNumber(ChatboardDialog::LocalisedString(kNumberFormat), balance));
 }
 
 void CPauseMenuState::UpdateMainPageSession() {
@@ -309,7 +313,7 @@ void CPauseMenuState::UpdateMainPageSession() {
     if (game == nullptr) {
         return;
     }
-    m_coinsButton->SetOwnedText(FormatWithNumber(ChatboardDialog::LocalisedString(kNumberFormat), game->GetCoinsCount()));
+    ShowBalance(game->GetCoinsCount());
     CConsumableInventory* inventory = CConsumableInventory::Get();
     if (m_buyButton == nullptr || inventory == nullptr) {
         return;

@@ -14,6 +14,7 @@
 #include "HUD/CTextButton.h"
 #include "Menu/CButtonList.h"
 #include "Menu/CCircularSweep.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Screens/ChatboardDialog.h"
 #include "Store/CInAppStoreController.h"
 #include "Store/StoreFonts.h"
@@ -147,6 +148,10 @@ void CPauseMenuState::UpdateStorePage() {
     } else if (store->GetState() == CInAppStoreController::STATE_PURCHASE_ENDED) {
         store->ClearResult();
         ShowStoreAlert(kPurchaseEndedString);
+    }
+    // The balance beside the rows follows the purchases made on the page.
+    if (const CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        ShowBalance(upgrades->GetCredits());
     }
     m_coinsButton->Update();
     GetPageList(PAGE_STORE)->Update();

@@ -80,6 +80,12 @@ void CInAppStoreController::InitStore() {
         settings.configClientId = BKonlineLib::MakeClientId(manager->GetParameters());
     }
     m_store->Initialize(settings);
+    // A purchase the journal holds was credited before the program ended: it is finished, never validated
+    // (nor credited) again.
+    m_store->SetDeliveredCheck([](const std::string& transactionId) {
+        const CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
+        return upgrades != nullptr && upgrades->GetDeliveryJournal().Holds(transactionId);
+    });
     m_state = STATE_CHECKING_PAYMENTS;
     // Without a store server named in the bundle the list is asked for only when a screen wants it.
     m_refreshWanted = CreationSettings::HasServer();
@@ -168,6 +174,7 @@ void CInAppStoreController::ReadTransaction() {
 void CInAppStoreController::QueueDelivery(const iap::StoreTransactionInfo& transaction) {
     InAppPurchaseCommand command;
     command.itemId = ItemId(transaction);
+    command.transactionId = transaction.GetTransactionId();
     command.amount = transaction.GetInt("amount");
     if (HasCashType(transaction, kCreditsCashType)) {
         command.currency = InAppPurchaseCommand::CURRENCY_CREDITS;
@@ -180,6 +187,7 @@ void CInAppStoreController::QueueDelivery(const iap::StoreTransactionInfo& trans
         m_store->FinishTransaction(&transaction);
         return;
     }
+    std::fprintf(stderr, "[store] %s validated, delivering %d\n", command.itemId.c_str(), command.amount);
     m_queue.Add(std::move(command));
     m_state = STATE_DELIVERING;
     m_retries = 0;
@@ -197,9 +205,9 @@ void CInAppStoreController::FinishDelivery() {
     }
     const int32_t result = m_queue.RemoveCommand(itemId);
     m_state = result;
-    // Credits are the player's at once. Coins count only once the back end holds them: a coin purchase that
-    // was not written stays open in the store and comes back later.
-    if (!HasCashType(*transaction, kCoinsCashType) || result == InAppPurchaseCommand::RESULT_DELIVERED) {
+    // A purchase is finished with the platform only once what it bought is saved (credits, with the delivery
+    // journal) or held by the back end (coins); any other stays open in the store and comes back later.
+    if (result == InAppPurchaseCommand::RESULT_DELIVERED) {
         m_store->FinishTransaction(transaction);
     }
 }

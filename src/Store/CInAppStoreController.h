@@ -85,6 +85,8 @@ private:
     void UpdatePurchaseWait(int elapsedMs);
     // Carries out one command; false when the deliveries stop for this frame.
     bool Deliver(InAppPurchaseCommand& command);
+    // Raises and saves the balance with the purchase in the delivery journal; the command's result.
+    int32_t DeliverCredits(const InAppPurchaseCommand& command);
 
     int32_t m_state = STATE_CHECKING_PAYMENTS;
     int32_t m_retries = 0;

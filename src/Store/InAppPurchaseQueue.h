@@ -16,6 +16,8 @@ struct InAppPurchaseCommand {
     enum EResult : int32_t { RESULT_NOT_DELIVERED = 3, RESULT_DELIVERED = 6, RESULT_FAILED = 7 };
 
     std::string itemId;
+    // The platform's identifier of the payment: the delivery journal's key.
+    std::string transactionId;
     int32_t currency = CURRENCY_CREDITS;
     int32_t amount = 0;
     int32_t deliveryState = DELIVERY_TO_DO;

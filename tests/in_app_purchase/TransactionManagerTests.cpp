@@ -8,6 +8,7 @@
 
 #include "bkwebtools/source/BkWebTools.h"
 #include "bkwebtools/source/Codecs.h"
+#include "bkwebtools/source/Log.h"
 #include "bkwebtools/source/UrlConnectionSettings.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/StoreStandIns.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -225,6 +228,102 @@ TEST_F(TransactionManagerTest, AnUnvalidatedPurchaseIsNotValidatedUntilRetriedTh
         ASSERT_TRUE(Drain());
         manager.reset();
     }
+}
+
+// The library's MAJOR log lines while a test runs.
+std::mutex s_majorLock;
+std::vector<std::string> s_majorLines;
+
+void KeepMajorLine(unsigned level, const char* line) {
+    if (level == bkwt::LOG_MAJOR) {
+        const std::lock_guard<std::mutex> hold(s_majorLock);
+        s_majorLines.emplace_back(line);
+    }
+}
+
+std::vector<std::string> TakeMajorLines() {
+    const std::lock_guard<std::mutex> hold(s_majorLock);
+    return std::exchange(s_majorLines, {});
+}
+
+// Only an answer describing the purchase bought validates it: anything else is refused with one line, takes
+// nothing into the record, and the purchase handed back is finished without a delivery confirmation.
+TEST_F(TransactionManagerTest, AnAnswerThatDoesNotDescribeThePurchaseIsAFailedValidation) {
+    // What the server answers for transaction 1 of pack.small, whose catalogue amount is 500.
+    const std::string good = R"({"amount":500,"code":0,"id":"pack.small","transaction_id":"1",)"
+                             R"("validation_type":"consumable","virtual_cash_type":"credit"})";
+    const struct {
+        const char* name;
+        Reply reply;
+    } cases[] = {
+        {"not JSON", Reply{200, "OK", {}, false, false}},
+        {"not an object", Reply{200, "[1,2]", {}, false, false}},
+        {"cut JSON", Reply{200, good.substr(0, 30), {}, false, false}},
+        {"no code", Reply{200, R"({"amount":500,"id":"pack.small"})", {}, false, false}},
+        {"code below 0", Reply{200, R"({"amount":500,"code":-3,"id":"pack.small"})", {}, false, false}},
+        {"another product", Reply{200, R"({"amount":2000,"code":0,"id":"pack.big"})", {}, false, false}},
+        {"no product", Reply{200, R"({"amount":500,"code":0})", {}, false, false}},
+        {"another transaction",
+         Reply{200, R"({"amount":500,"code":0,"id":"pack.small","transaction_id":"7"})", {}, false, false}},
+        {"a larger amount", Reply{200, R"({"amount":5000,"code":0,"id":"pack.small"})", {}, false, false}},
+        {"transfer cut", Reply{200, good, {}, false, false, true}},
+        {"server error", Reply{500, good, {}, false, false}},
+    };
+    bkwt::SetLogObserver(KeepMajorLine);
+    Make();
+    manager->SetCatalogueLookup([](const std::string& productId, int32_t& amount) {
+        amount = productId == "pack.small" ? 500 : 2000;
+        return iap::CatalogueListing::Listed;
+    });
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TakeMajorLines();
+        standIns.Server().ScriptAnswer("transaction", entry.reply);
+        Buy("pack.small");
+        Record record = Collect();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetState(), Info::STATE_NOT_VALIDATED);
+        EXPECT_EQ(record->GetString("id"), nullptr) << "nothing of a refusal is taken";
+        EXPECT_EQ(record->GetInt("amount"), 0);
+        EXPECT_EQ(TakeMajorLines().size(), 1u) << "one line says why";
+        const size_t finishedBefore = Finished();
+        manager->RegisterForCompletion(std::move(record));
+        ASSERT_TRUE(Drain());
+        EXPECT_EQ(Finished(), finishedBefore + 1);
+    }
+    bkwt::SetLogObserver(nullptr);
+    EXPECT_TRUE(Posts("end_transaction").empty()) << "none is confirmed as delivered";
+
+    // The stand-in's own answer for the next purchase validates it.
+    Buy("pack.small");
+    Record record = Collect();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetState(), Info::STATE_PURCHASED);
+    EXPECT_EQ(record->GetInt("amount"), 500);
+    EXPECT_STREQ(record->GetString("transaction_id"), record->GetTransactionId());
+}
+
+// A purchase the game delivered before the program ended comes back unfinished from the platform: it is
+// confirmed and finished, never validated (so never handed over to be credited) again.
+TEST_F(TransactionManagerTest, APurchaseTheGameHoldsAsDeliveredIsFinishedWithoutAValidation) {
+    Make();
+    std::vector<std::string> asked;
+    manager->SetDeliveredCheck([&asked](const std::string& transactionId) {
+        asked.push_back(transactionId);
+        return true;
+    });
+    const size_t finishedBefore = Finished();
+    Buy("pack.small");
+    ASSERT_TRUE(eventually([&] {
+        manager->Update();
+        manager->CollectFinishedTransactions(&finished);
+        return Finished() == finishedBefore + 1 && manager->GetQueueSize() == 0;
+    }));
+    EXPECT_TRUE(finished.empty()) << "nothing handed to the game";
+    EXPECT_TRUE(Posts("transaction").empty());
+    EXPECT_EQ(Posts("end_transaction").size(), 1u);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], queue.FinishedTransactions().back());
 }
 
 TEST_F(TransactionManagerTest, TheSecondRecordWaitsWhileTheFirstHasNoAnswer) {

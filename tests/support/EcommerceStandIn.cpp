@@ -105,6 +105,12 @@ int EcommerceStandIn::HeldCount() const {
     return m_held;
 }
 
+int EcommerceStandIn::ValidationCount(const std::string& transaction) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_validations.find(transaction);
+    return found != m_validations.end() ? found->second : 0;
+}
+
 std::vector<std::string> EcommerceStandIn::Actions() const {
     std::lock_guard<std::mutex> hold(m_lock);
     std::vector<std::string> actions;
@@ -116,15 +122,25 @@ std::vector<std::string> EcommerceStandIn::Actions() const {
     return actions;
 }
 
-LocalHttpServer::Reply EcommerceStandIn::Validate(const LocalHttpServer::Exchange& exchange) const {
+bool EcommerceStandIn::ReadReceipt(const LocalHttpServer::Exchange& exchange, iap::Receipt& receipt) const {
+    std::string receiptText;
+    return DecodeBase64(Parameter(exchange, "rdata"), receiptText) &&
+           iap::VerifyReceipt(receiptText, m_receiptKey, receipt) && receipt.product == Parameter(exchange, "content");
+}
+
+LocalHttpServer::Reply EcommerceStandIn::Validate(const LocalHttpServer::Exchange& exchange) {
     LocalHttpServer::Reply refused;
     refused.status = 403;
     refused.body = R"({"code":-1,"code_str":"receipt refused"})";
-    std::string receiptText;
     iap::Receipt receipt;
     const std::string content = Parameter(exchange, "content");
-    if (!DecodeBase64(Parameter(exchange, "rdata"), receiptText) ||
-        !iap::VerifyReceipt(receiptText, m_receiptKey, receipt) || receipt.product != content) {
+    if (!ReadReceipt(exchange, receipt)) {
+        return refused;
+    }
+    ++m_validations[receipt.transaction];
+    if (m_confirmed.count(receipt.signature) != 0) {
+        // The server delivers a transaction once: its receipt sent again after the confirmation buys nothing.
+        refused.body = R"({"code":-2,"code_str":"transaction already delivered"})";
         return refused;
     }
     Json::Value catalogue;
@@ -139,6 +155,7 @@ LocalHttpServer::Reply EcommerceStandIn::Validate(const LocalHttpServer::Exchang
         if (item.isObject() && item["id"].isString() && item["id"].asString() == content) {
             Json::Value answer = item;
             answer["code"] = 0;
+            answer["transaction_id"] = receipt.transaction;
             if (!answer.isMember("validation_type")) {
                 answer["validation_type"] = "consumable";
             }
@@ -229,6 +246,10 @@ LocalHttpServer::Reply EcommerceStandIn::AnswerUnfiltered(const LocalHttpServer:
         return Validate(exchange);
     }
     if (m_status == 200 && action == "end_transaction") {
+        iap::Receipt receipt;
+        if (ReadReceipt(exchange, receipt)) {
+            m_confirmed.insert(receipt.signature);
+        }
         LocalHttpServer::Reply confirmed;
         confirmed.body = R"({"code":1,"code_str":"delivered"})";
         return confirmed;

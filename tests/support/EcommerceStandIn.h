@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/store/Receipt.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@ namespace vesk::testing {
 // address answers the catalogue, web-base64 encoded unless the request asks for "noblob". A POST with action
 // "transaction" is validated: its "rdata" must be the standard base64 of a receipt signed with the receipt
 // key, for the product named by "content", which the catalogue must hold; then 200 with that item's JSON
-// (with "code" 0 and "validation_type" "consumable" unless the item says otherwise), else 403. A POST with
-// action "end_transaction" answers {"code":1}. A POST with action "get_promos" answers {"promo_tags": ...}
+// (with "code" 0, the receipt's "transaction_id" and "validation_type" "consumable" unless the item says
+// otherwise), else 403. A POST with action "end_transaction" answers {"code":1}; once it came with a signed
+// receipt, that receipt's purchase is delivered, and a later validation of it is refused (403, code -2).
+// Purchases are told apart by their receipts: two sandboxes' platform stores number their transactions alike. A POST with action "get_promos" answers {"promo_tags": ...}
 // with the catalogue description's own "promo_tags" (none: an empty array). Answers to an action may be scripted ahead, and an action's
 // requests held until released. Every request is recorded.
 class EcommerceStandIn {
@@ -46,6 +50,8 @@ public:
     void SetReplyFilter(ReplyFilter filter);
     // The number of requests with the action that are being held.
     int HeldCount() const;
+    // The validations of the platform transaction's signed receipts the stand-in answered, refused ones too.
+    int ValidationCount(const std::string& transaction) const;
     // The actions of the POSTs, in arrival order.
     std::vector<std::string> Actions() const;
 
@@ -64,7 +70,9 @@ private:
     LocalHttpServer::Reply Answer(const LocalHttpServer::Exchange& exchange);
     LocalHttpServer::Reply AnswerUnfiltered(const LocalHttpServer::Exchange& exchange);
 
-    LocalHttpServer::Reply Validate(const LocalHttpServer::Exchange& exchange) const;
+    // The request's receipt, when it is signed with the key and names the request's product.
+    bool ReadReceipt(const LocalHttpServer::Exchange& exchange, iap::Receipt& receipt) const;
+    LocalHttpServer::Reply Validate(const LocalHttpServer::Exchange& exchange);
 
     mutable std::mutex m_lock;
     std::condition_variable m_released;
@@ -78,6 +86,9 @@ private:
     std::string m_config;
     int m_status = 200;
     std::vector<LocalHttpServer::Exchange> m_requests;
+    std::map<std::string, int> m_validations;
+    // The signatures of the confirmed receipts.
+    std::set<std::string> m_confirmed;
     std::unique_ptr<LocalHttpServer> m_server;
 };
 

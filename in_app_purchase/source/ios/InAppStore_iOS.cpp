@@ -73,8 +73,13 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
     if (m_transactionManager == nullptr) {
         m_transactionManager =
             std::make_unique<TransactionManager_iOS>(ManagerSettings(m_settings), iap::PaymentQueue::DefaultQueue());
+        // Called from the manager's Update, which runs under the store's lock.
+        m_transactionManager->SetCatalogueLookup(
+            [this](const std::string& productId, int32_t& amount) { return ListCatalogue(productId, amount); });
+        m_transactionManager->SetDeliveredCheck(m_deliveredCheck);
     }
     m_builder.Abort();
+    m_catalogueBuilt = false;
     m_items.clear();
     m_promotions.clear();
     m_productId.clear();
@@ -111,7 +116,30 @@ void InAppStore_iOS::BuildList(uint32_t elapsedMs) {
             // The catalogue's address validates the purchases too.
             m_transactionManager->SetUrl(m_settings.ecommerceUrl);
         }
+        m_catalogueBuilt = true;
         SetState(STATE_READY);
+    }
+}
+
+iap::CatalogueListing InAppStore_iOS::ListCatalogue(const std::string& productId, int32_t& amount) const {
+    if (!m_catalogueBuilt) {
+        return iap::CatalogueListing::NoCatalogue;
+    }
+    for (const std::shared_ptr<iap::StoreItem>& item : m_items) {
+        const char* id = item->GetId();
+        if (id != nullptr && productId == id) {
+            amount = item->GetInt("amount");
+            return iap::CatalogueListing::Listed;
+        }
+    }
+    return iap::CatalogueListing::NotListed;
+}
+
+void InAppStore_iOS::SetDeliveredCheck(TransactionManager_iOS::DeliveredCheck check) {
+    bkwt::MutexLock guard(m_lock);
+    m_deliveredCheck = std::move(check);
+    if (m_transactionManager != nullptr) {
+        m_transactionManager->SetDeliveredCheck(m_deliveredCheck);
     }
 }
 
@@ -162,6 +190,7 @@ bool InAppStore_iOS::RefreshItemList() {
         return false;
     }
     m_items.clear();
+    m_catalogueBuilt = false;
     m_promotions.clear();
     m_builder.Start();
     SetState(STATE_LOADING);
@@ -175,6 +204,7 @@ bool InAppStore_iOS::ResetStore() {
         return false;
     }
     m_items.clear();
+    m_catalogueBuilt = false;
     m_promotions.clear();
     m_errorCode.store(ERROR_NONE, std::memory_order_release);
     SetState(STATE_READY);

@@ -97,6 +97,9 @@ public:
     // validation (Retry) or to be completed (Finish) and leaves the list. True when done.
     bool RetryTransaction(const iap::StoreTransactionInfo* transaction);
     bool FinishTransaction(const iap::StoreTransactionInfo* transaction);
+    // How the game tells a purchase it delivered already (TransactionManager_iOS::SetDeliveredCheck); kept
+    // for the managers made later. Called from Update with the store's lock held.
+    void SetDeliveredCheck(TransactionManager_iOS::DeliveredCheck check);
 
 private:
     void BuildList(uint32_t elapsedMs);
@@ -106,6 +109,8 @@ private:
     void Fail(int32_t errorCode);
     // Takes the oldest ended purchase out when the conditions of Retry and Finish hold.
     TransactionManager_iOS::Record TakeFront(const iap::StoreTransactionInfo* transaction);
+    // The catalogue's word on a product, for the validation answers (under the store's lock).
+    iap::CatalogueListing ListCatalogue(const std::string& productId, int32_t& amount) const;
     static bool Matches(const iap::StoreItem& item, const char* key, const char* value);
 
     mutable bkwt::Mutex m_lock;
@@ -114,6 +119,9 @@ private:
     CreationSettings m_settings{false, false};
     std::string m_folder;
     std::vector<std::shared_ptr<iap::StoreItem>> m_items;
+    // The items came from a finished build of the list (not from a reset, nor a build under way).
+    bool m_catalogueBuilt = false;
+    TransactionManager_iOS::DeliveredCheck m_deliveredCheck;
     // Built with the catalogue, cleared with it.
     std::vector<StorePromotion> m_promotions;
     ItemListBuilder m_builder;

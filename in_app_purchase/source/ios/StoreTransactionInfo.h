@@ -39,6 +39,8 @@ public:
 
     // Never null.
     const char* GetId() const { return m_id.c_str(); }
+    // The platform store's identifier of the payment, kept after the payment is released; never null.
+    const char* GetTransactionId() const { return m_transactionId.c_str(); }
     uint32_t GetQuantity() const { return m_quantity; }
     int32_t GetState() const { return m_transactionState; }
     // Null, 0 and 0.0 for an absent or null key. Texts stay valid until their entry is replaced.
@@ -56,6 +58,7 @@ public:
 
 protected:
     std::string m_id;
+    std::string m_transactionId;
     uint32_t m_quantity = 0;
     int32_t m_transactionState = STATE_NEW;
     std::map<std::string, std::string> m_stringInfo;

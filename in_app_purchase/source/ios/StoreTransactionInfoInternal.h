@@ -24,7 +24,10 @@ public:
     std::map<std::string, double>& GetDoubleMap() { return m_doubleInfo; }
 
     const iap::PaymentTransactionPtr& GetTransaction() const { return m_transaction; }
-    void SetTransaction(iap::PaymentTransactionPtr transaction) { m_transaction = std::move(transaction); }
+    void SetTransaction(iap::PaymentTransactionPtr transaction) {
+        m_transactionId = transaction != nullptr ? transaction->identifier : std::string();
+        m_transaction = std::move(transaction);
+    }
     // Lets the platform transaction go (after it is finished with the platform).
     void ReleaseTransaction() { m_transaction.reset(); }
 

@@ -83,12 +83,7 @@ int32_t TransactionManager_iOS::Update() {
     switch (record.GetState()) {
     case Info::STATE_ACCEPTED:
         if (record.GetConnection() == nullptr) {
-            record.SetState(Info::STATE_VALIDATING);
-            const bkwt::ParameterMap fields = iap::MakeValidationFields(record, m_settings);
-            bkwt::Log(bkwt::LOG_INFO, "Transaction for %d x %s accepted by Apple, validating with Ecomm",
-                      Quantity(record), record.GetId());
-            bkwt::Log(bkwt::LOG_VERBOSE, "Receipt of %zu bytes", fields.at("rdata").size());
-            Send(record, fields);
+            StepAccepted(record);
         }
         break;
     case Info::STATE_VALIDATING:
@@ -113,6 +108,26 @@ int32_t TransactionManager_iOS::Update() {
         break;
     }
     return 1;
+}
+
+void TransactionManager_iOS::StepAccepted(StoreTransactionInfoInternal& record) {
+    if (m_delivered && m_delivered(record.GetTransactionId())) {
+        // Delivered before the program ended, not finished: a second validation could only credit it again.
+        bkwt::Log(bkwt::LOG_INFO, "Transaction for %d x %s was delivered already, completing", Quantity(record),
+                  record.GetId());
+        record.SetState(Info::STATE_CONFIRMING);
+        return;
+    }
+    int32_t amount = 0;
+    if (m_catalogue && m_catalogue(record.GetIdString(), amount) == iap::CatalogueListing::NoCatalogue) {
+        return;
+    }
+    record.SetState(Info::STATE_VALIDATING);
+    const bkwt::ParameterMap fields = iap::MakeValidationFields(record, m_settings);
+    bkwt::Log(bkwt::LOG_INFO, "Transaction for %d x %s accepted by Apple, validating with Ecomm", Quantity(record),
+              record.GetId());
+    bkwt::Log(bkwt::LOG_VERBOSE, "Receipt of %zu bytes", fields.at("rdata").size());
+    Send(record, fields);
 }
 
 void TransactionManager_iOS::StepValidation(StoreTransactionInfoInternal& record) {
@@ -144,9 +159,13 @@ void TransactionManager_iOS::StepValidation(StoreTransactionInfoInternal& record
     bkwt::Log(bkwt::LOG_INFO, "%s", "BKServer Transaction Validation Result");
     // The answer describes the purchase: its length only.
     bkwt::Log(bkwt::LOG_INFO, "BK Server Transaction Validation data : %zu bytes", body.size());
-    if (!iap::ReadValidationAnswer(body, record)) {
-        bkwt::Log(bkwt::LOG_MAJOR, "Transaction for %d x %s: the validation answer is not a JSON object",
-                  Quantity(record), record.GetId());
+    // Only an answer that describes this very purchase validates it; any other is a failed validation.
+    if (const char* fault = iap::AcceptValidationAnswer(body, record, m_catalogue)) {
+        bkwt::Log(bkwt::LOG_MAJOR, "Transaction for %d x %s not validated: %s", Quantity(record), record.GetId(),
+                  fault);
+        record.SetState(Info::STATE_NOT_VALIDATED);
+        record.DestroyConnection();
+        return;
     }
     bkwt::Log(bkwt::LOG_INFO, "Transaction for %d x %s validated by Ecomm", Quantity(record), record.GetId());
     const iap::PaymentTransactionPtr& transaction = record.GetTransaction();

@@ -3,9 +3,11 @@
 #include "in_app_purchase/source/ios/StoreTransactionInfoInternal.h"
 #include "in_app_purchase/source/ios/TransactionManagerObserver.h"
 #include "in_app_purchase/source/ios/TransactionRequests.h"
+#include "in_app_purchase/source/ios/ValidationAnswerCheck.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -43,6 +45,15 @@ public:
     const TransactionManagerSettings& GetSettings() const { return m_settings; }
     size_t GetQueueSize() const { return m_queue.size(); }
 
+    // Validation answers are checked against the catalogue (none: their amounts are taken as they are). A
+    // purchase waits for its validation while the lookup says no catalogue is loaded.
+    void SetCatalogueLookup(iap::CatalogueLookup lookup) { m_catalogue = std::move(lookup); }
+    // Says whether the game already holds a platform transaction as delivered (by its identifier): such a
+    // purchase, come back after the program ended before finishing it, is not validated again but
+    // confirmed and finished at once.
+    using DeliveredCheck = std::function<bool(const std::string& transactionId)>;
+    void SetDeliveredCheck(DeliveredCheck check) { m_delivered = std::move(check); }
+
     // The "code" of a delivery confirmation's answer (iap::HandleDeliveryConfirmation).
     static int32_t HandleDeliveryConfirmation(std::string_view answer);
 
@@ -50,6 +61,7 @@ private:
     // A connection for the record, with the settings' connect time-out; false (and the record -10001)
     // when none can be made or its request cannot be sent.
     bool Send(StoreTransactionInfoInternal& record, const bkwt::ParameterMap& fields);
+    void StepAccepted(StoreTransactionInfoInternal& record);
     void StepValidation(StoreTransactionInfoInternal& record);
     void StepCompletion();
     void FreeFront();
@@ -58,4 +70,6 @@ private:
     std::unique_ptr<TransactionManagerObserver> m_observer;
     std::deque<Record> m_queue;
     TransactionManagerSettings m_settings;
+    iap::CatalogueLookup m_catalogue;
+    DeliveredCheck m_delivered;
 };

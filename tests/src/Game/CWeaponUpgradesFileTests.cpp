@@ -140,6 +140,35 @@ TEST_F(WeaponUpgradesFileTest, SaveCreditsRewritesOnlyTheBalanceOrMakesAMinimalF
     EXPECT_EQ(saved.size(), (expected.size() + 7) / 8 * 8); // nothing grows from save to save
 }
 
+// The transactions of the delivered purchases follow the levels, written in the same save as the balance they
+// raised; they read back with the balance, and a list that runs past its data refuses the file.
+TEST_F(WeaponUpgradesFileTest, TheDeliveredPurchasesAreSavedWithTheBalance) {
+    WriteFile(kWithLevel);
+    upgrades->SetCredits(1334);
+    upgrades->GetDeliveryJournal().Add("7");
+    ASSERT_TRUE(upgrades->SaveCredits());
+    // kWithLevel's data with the new balance, one entry (dictionary index 1), and "7" joins the string table.
+    std::string withJournal = kWithLevel.substr(0, 45);
+    withJournal.replace(4, 4, Word(53));
+    withJournal.replace(9, 4, Word(FileBalance(1334)));
+    withJournal += Word(1) + Word(1) + Word(2) + Word(2) + "L1" + Word(1) + "7";
+    EXPECT_EQ(SavedStream().substr(0, withJournal.size()), withJournal);
+
+    upgrades->SetCredits(0);
+    upgrades->GetDeliveryJournal().Replace({});
+    ASSERT_TRUE(upgrades->LoadFile(1));
+    EXPECT_EQ(upgrades->GetCredits(), 1334);
+    EXPECT_EQ(upgrades->GetDeliveryJournal().Entries(), (std::vector<std::string>{"7"}));
+    ASSERT_TRUE(LoadBytes(withJournal));
+    EXPECT_EQ(Written(), withJournal) << "a whole save keeps the list";
+
+    std::string overrun = withJournal;
+    overrun.replace(45, 4, Word(2)); // two entries, one there
+    upgrades->GetDeliveryJournal().Replace({});
+    EXPECT_FALSE(LoadBytes(overrun));
+    EXPECT_TRUE(upgrades->GetDeliveryJournal().Entries().empty());
+}
+
 TEST_F(WeaponUpgradesFileTest, AnotherRecordCountRestoresOnlyTheCredits) {
     BindRecords(3);
     ASSERT_TRUE(LoadBytes(kWithLevel));

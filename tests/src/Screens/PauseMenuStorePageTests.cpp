@@ -10,6 +10,7 @@
 #include "Store/CInAppStoreController.h"
 #include "platform/store/PaymentQueue.h"
 #include "tests/src/Screens/CountingState.h"
+#include "tests/src/Screens/ScreensSandboxSaves.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
@@ -82,12 +83,15 @@ protected:
     InAppStore_iOS front;
     CMenuManager menus;
     CSpriteManager sprites;
+    SandboxFolders folders{sandbox};
     ScreensTestGame game;
     CInAppStoreController* store = nullptr;
     CPauseMenuState* pause = nullptr;
 };
 
 TEST_F(PauseMenuStorePageTest, TheRowsListTheCreditItemsAndRowIBuysItemI) {
+    // Credits are delivered once saved.
+    const SandboxSaves saves(game);
     Start(kProducts);
     CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
     upgrades->SetCredits(0);

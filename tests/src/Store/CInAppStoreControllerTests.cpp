@@ -7,6 +7,7 @@
 #include "Game/GameDelegate.h"
 #include "platform/app/UIAlertView.h"
 #include "platform/app/UIApplication.h"
+#include "Save/SaveFileContainer.h"
 
 namespace storetest {
 namespace {
@@ -86,6 +87,42 @@ TEST_F(StoreGlueTest, ACreditPurchaseIsValidatedDeliveredFinishedAndConfirmedInT
     EXPECT_EQ(added[1].type, TRACK_STORE_DELIVERY);
     EXPECT_EQ(added[1].item, "credits.small");
     EXPECT_EQ(added[1].values, (std::vector<int32_t>{40, 250}));
+}
+
+// Credits that cannot be saved are not the player's: they are taken back and the purchase stays open with the
+// platform; once a save goes through, the purchase is credited and finished, once.
+TEST_F(StoreGlueTest, ACreditPurchaseWhoseBalanceCannotBeSavedStaysOpenUntilItIs) {
+    struct SavesBack {
+        ~SavesBack() { SetLowDiskCheckDone(true); }
+    } savesBack;
+    Open(kPacks);
+    CWeaponUpgrades::Get()->SetCredits(40);
+    const size_t finishedBefore = Finished();
+    // Saves write nothing while the low-disk alert is up.
+    SetLowDiskCheckDone(false);
+    ASSERT_TRUE(glue->Buy(0, false));
+    ASSERT_TRUE(FramesUntil([this] { return front.GetNextTransaction() != nullptr; }));
+    for (int frame = 0; frame < 12; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(Credits(), 40);
+    EXPECT_EQ(Finished(), finishedBefore);
+    EXPECT_NE(front.GetNextTransaction(), nullptr) << "still open";
+
+    SetLowDiskCheckDone(true);
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::vector<std::string> actions = standIns.Server().Actions();
+        return Finished() == finishedBefore + 1 && actions.back() == "end_transaction";
+    }));
+    for (int frame = 0; frame < 5; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(Credits(), 290);
+    EXPECT_EQ(Finished(), finishedBefore + 1);
+    EXPECT_TRUE(CWeaponUpgrades::Get()->GetDeliveryJournal().Holds(Finished() > 0 ? LastFinished() : ""));
+    const std::vector<std::string> actions = standIns.Server().Actions();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "transaction"), 1);
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "end_transaction"), 1);
 }
 
 TEST_F(StoreGlueTest, FailedPurchasesEndAsTheirStateSays) {

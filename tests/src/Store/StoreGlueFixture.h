@@ -5,6 +5,7 @@
 #include "Store/CInAppStoreController.h"
 #include "Store/StoreTracking.h"
 #include "bkot/TrackingManager.h"
+#include "tests/src/Screens/ScreensSandboxSaves.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
 #include "in_app_purchase/source/ios/InAppStore_iOS.h"
@@ -90,12 +91,15 @@ protected:
     }
     // The platform store has finished this many transactions.
     static size_t Finished() { return iap::PaymentQueue::DefaultQueue().FinishedTransactions().size(); }
+    static std::string LastFinished() { return iap::PaymentQueue::DefaultQueue().FinishedTransactions().back(); }
     int32_t Coins() const { return GetGameIfCreated()->GetCoinsCount(); }
     int32_t Credits() const { return CWeaponUpgrades::Get()->GetCredits(); }
 
     tests::TempSandbox sandbox;
     vesk::testing::StoreStandIns standIns{sandbox.Temp() / "certificates"};
+    SandboxFolders folders{sandbox};
     ScreensTestGame game;
+    SandboxSaves saves{game};
     RecordingTracker tracker;
     InAppStore_iOS front;
     std::unique_ptr<CInAppStoreController> glue;

@@ -3,9 +3,15 @@
 // store page (the bundle's pause-store.input) buys the 100 pack, whose signed receipt the stand-in validates;
 // the credits are delivered and saved, the consumable's delivery confirmed and the payment finished, in that
 // order. The purchase survives a restart and a kill, and a forged receipt buys nothing.
+#include "Data/CDataStream.h"
+#include "Data/CSaveCipher.h"
+#include "Data/ProtectValue.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Save/SaveFileContainer.h"
 #include "platform/store/PaymentTransaction.h"
 #include "platform/store/Receipt.h"
 
+#include "tests/support/MemoryFileDevice.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SampleRuns.h"
@@ -16,12 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace storetest {
@@ -110,6 +119,44 @@ double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, doub
     return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
 }
 
+// The balance a credit file holds, and the transactions of its delivered purchases; -1 when there is none or it
+// is refused.
+int32_t SavedCredits(const std::string& file, std::vector<std::string>* delivered = nullptr) {
+    CSaveCipher cipher;
+    cipher.Init();
+    const vantor::Ptr<tests::MemoryFileSystem> files(new tests::MemoryFileSystem);
+    files->files["a6.dat"] = file;
+    CDataStream stream(16);
+    CWeaponUpgrades::FileContent content;
+    if (file.empty() || !ReadSaveFile(*files, "a6.dat", CWeaponUpgrades::kFileFormat, stream) ||
+        CWeaponUpgrades::ReadContent(stream, content) != nullptr) {
+        return -1;
+    }
+    if (delivered != nullptr) {
+        *delivered = content.delivered;
+    }
+    return UnprotectValue(content.balanceWord, true);
+}
+
+// The share of pixels of the box (fractions of the width and the height) that differ clearly between the two
+// pictures.
+double ChangedShareIn(const tests::PngPicture& a, const tests::PngPicture& b, double left, double right, double top,
+                      double bottom) {
+    size_t changed = 0;
+    size_t all = 0;
+    for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y) {
+        for (int x = static_cast<int>(left * a.width); x < static_cast<int>(right * a.width); ++x) {
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
+            }
+            changed += difference > 48 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
 // What the stand-in was asked, one word a request: "config", or the POST's action.
 std::vector<std::string> Calls(const std::vector<Exchange>& requests) {
     std::vector<std::string> calls;
@@ -174,11 +221,16 @@ protected:
     }
     // The pause screen's store page buys the first row, then the second; with a picture path, the store page
     // is pictured before the first tap on it.
+    // With a second path, the page is pictured again once the first purchase's alert is answered.
     tests::ProgramRun Buy(const std::string& name, int frames = tests::FindSampleRun("pause-store").Frames(),
-                          const std::string& picture = "") {
+                          const std::string& picture = "", const std::string& pictureAfterPurchase = "") {
         std::vector<std::string> arguments = Arguments(tests::FindSampleRun("pause-store").Input(), frames);
         if (!picture.empty()) {
             arguments.insert(arguments.end(), {"--picture", (active->Temp() / picture).string() + "@86"});
+        }
+        if (!pictureAfterPurchase.empty()) {
+            arguments.insert(arguments.end(),
+                             {"--picture", (active->Temp() / pictureAfterPurchase).string() + "@256"});
         }
         return tests::RunProgram(VESK3_PROGRAM, arguments, active->Temp() / name);
     }
@@ -213,7 +265,7 @@ protected:
 // Its store page, pictured, lacks the two row bands of run 1's.
 TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFinishedOnce) {
     standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
-    const tests::ProgramRun first = Buy("run-1.log", 460, "packs.png");
+    const tests::ProgramRun first = Buy("run-1.log", 460, "packs.png", "bought.png");
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string& log = first.output;
 
@@ -235,6 +287,8 @@ TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFin
     EXPECT_EQ(Count(log, "(credits.100)"), 1u) << "the platform finished the purchase once";
     EXPECT_NE(log.find("delivered for credits.100: balance"), std::string::npos);
     EXPECT_NE(log.find(", saved"), std::string::npos) << "the balance is saved";
+    EXPECT_NE(log.find("[app] alert \"\": Contacting the store []"), std::string::npos) << "the purchase's wait";
+    EXPECT_EQ(log.find("[app] alert \"\":  []"), std::string::npos) << "no alert without a text";
 
     const std::vector<Exchange> requests = standIns->Server().Requests();
     std::vector<std::string> calls = Calls(requests);
@@ -279,6 +333,11 @@ TEST_F(StorePurchaseRunTest, ACreditPackIsValidatedDeliveredSavedConfirmedAndFin
     for (const double top : {0.22, 0.33}) {
         EXPECT_GT(ChangedShare(packs, none, top, top + 0.07), 0.25) << "the row band at " << top;
     }
+    // After the purchase the balance at the top left reads 100, not 0; the rows stay as they were.
+    const tests::PngPicture bought = tests::ReadPngPicture(sandbox.Temp() / "bought.png");
+    ASSERT_EQ(bought.width, packs.width);
+    EXPECT_GT(ChangedShareIn(packs, bought, 0.0, 0.35, 0.0, 0.1), 0.01) << "the balance";
+    EXPECT_LT(ChangedShare(packs, bought, 0.15, 0.45), 0.01) << "the rows";
 }
 
 // The 500 pack's receipt is signed with another key: the stand-in refuses it, the glue tries three times
@@ -337,6 +396,113 @@ TEST_F(StorePurchaseRunTest, APurchaseCutByAKillIsCreditedOnceAfterTheRestart) {
     EXPECT_FALSE(Unfinished());
     EXPECT_FALSE(Credits().empty());
     EXPECT_TRUE(SavesWhole()) << "the credit file is written whole";
+}
+
+// Kill points, one table: the program buying the 100 pack is killed at each point, and a restart in the same
+// sandbox ends the purchase. Whatever the point, the balance is raised once (100), the payment finished once,
+// its delivery confirmed at most once and the credits saved with the purchase's transaction. Killed after the server
+// answered the validation but before the program read it, the restart validates again (nothing was credited);
+// killed after the save, it finishes the purchase without another validation.
+TEST_F(StorePurchaseRunTest, AKillAtAnyPointOfAPurchaseCreditsItOnce) {
+    const struct {
+        const char* point;
+        // The killed run's output line the kill waits for; none: the validation answer is held.
+        const char* line;
+        int validations;
+    } cases[] = {
+        {"after the validation", nullptr, 2},
+        {"after the balance and journal save", "[store] 100 credits delivered for credits.100: balance 100, saved", 1},
+        {"after the platform finish", "[store] platform finished transaction 1 (credits.100)", 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.point);
+        const tests::TempSandbox row;
+        standIns = std::make_unique<vesk::testing::StoreStandIns>(certificates);
+        ASSERT_TRUE(WriteBundle(row));
+        standIns->Serve(Packs("outcome credits.500 failed 2\n"), row.Root());
+        active = &row;
+        vesk::testing::EcommerceStandIn& server = standIns->Server();
+        // The validation answered by the server waits, unsent, until the program is killed.
+        std::atomic<bool> answered{false};
+        std::atomic<bool> killed{false};
+        if (entry.line == nullptr) {
+            server.SetReplyFilter([&](const Exchange& exchange, vesk::testing::LocalHttpServer::Reply&) {
+                const auto action = exchange.parameters.find("action");
+                if (action == exchange.parameters.end() || action->second != "transaction") {
+                    return;
+                }
+                answered = true;
+                for (int wait = 0; wait < 6000 && !killed; ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        }
+        const tests::ProgramRun first = tests::RunProgramUntilOutput(
+            VESK3_PROGRAM, Arguments(tests::FindSampleRun("pause-store").Input(), 4000), row.Temp() / "killed.log",
+            entry.line != nullptr ? entry.line : "[store] buying 1 x credits.100", SIGKILL,
+            [&] { return entry.line != nullptr || answered.load(); });
+        killed = true;
+        ASSERT_GE(first.signalToExitMs, 0) << first.output;
+        server.SetReplyFilter(nullptr);
+
+        // A purchase still open is ended by the restart: it runs until the payment is finished. One the killed
+        // run finished leaves the restart nothing to do.
+        const std::string finishedLine = "[store] platform finished transaction 1 ";
+        const bool open = first.output.find(finishedLine) == std::string::npos;
+        const tests::ProgramRun restarted =
+            open ? tests::RunProgramUntilOutput(VESK3_PROGRAM, Arguments("", 20000), row.Temp() / "restarted.log",
+                                                finishedLine, SIGTERM)
+                 : Restart("restarted.log");
+        ASSERT_TRUE(open ? restarted.signalToExitMs >= 0 : restarted.status == 0) << restarted.output;
+        // The kill may land between two lines of the killed run: the files and the stand-in say what happened.
+        const std::string both = first.output + restarted.output;
+        EXPECT_LE(Count(both, "[store] delivered credits credits.100 100"), 1u) << both;
+        EXPECT_LE(Count(both, finishedLine), 1u);
+        EXPECT_EQ(server.ValidationCount("1"), entry.validations);
+        // The confirmation goes out as the payment is finished: a kill right after may leave it unsent.
+        EXPECT_LE(Posts(server.Requests(), "end_transaction").size(), 1u);
+        std::vector<std::string> delivered;
+        EXPECT_EQ(SavedCredits(row.Read("Documents/a6.dat"), &delivered), 100);
+        EXPECT_EQ(delivered, (std::vector<std::string>{"1"}));
+        EXPECT_EQ(row.Read(iap::KeptTransactions::kFileName).find("transaction 1 "), std::string::npos)
+            << "nothing is left unfinished with the platform";
+    }
+}
+
+// A receipt sent again after its purchase was confirmed (here: the platform of another sandbox reports the
+// same signed purchase) is refused by the server: it buys nothing there.
+TEST_F(StorePurchaseRunTest, AReplayedReceiptIsRefusedAndBuysNothing) {
+    standIns->Serve(Packs("outcome credits.500 failed 2\n"), sandbox.Root());
+    const tests::ProgramRun bought = Buy("bought.log");
+    ASSERT_EQ(bought.status, 0) << bought.output;
+    ASSERT_EQ(Count(bought.output, "[store] delivered credits credits.100 100"), 1u) << bought.output;
+    const std::vector<Exchange> validations = Posts(standIns->Server().Requests(), "transaction");
+    ASSERT_EQ(validations.size(), 1u);
+    iap::Receipt receipt;
+    const std::string receiptText = DecodeBase64(validations[0].parameters.at("rdata"));
+    ASSERT_TRUE(iap::ParseReceipt(receiptText, receipt));
+
+    const tests::TempSandbox other;
+    ASSERT_TRUE(WriteBundle(other));
+    standIns->Serve(Packs(""), other.Root());
+    auto replayed = std::make_shared<iap::PaymentTransaction>();
+    replayed->identifier = receipt.transaction;
+    replayed->productId = "credits.100";
+    replayed->state = iap::PaymentTransaction::kPurchased;
+    replayed->receipt = receiptText;
+    iap::KeptTransactions kept;
+    kept.next = 2;
+    kept.transactions.push_back(replayed);
+    other.Write(iap::KeptTransactions::kFileName, iap::FormatKeptTransactions(kept));
+    active = &other;
+    const tests::ProgramRun replay = Restart("replay.log");
+    ASSERT_EQ(replay.status, 0) << replay.output;
+    EXPECT_EQ(replay.output.find("[store] delivered credits"), std::string::npos) << replay.output;
+    EXPECT_NE(replay.output.find("[store] finishing credits.100 (state -10001)"), std::string::npos)
+        << "refused, then given up";
+    EXPECT_EQ(Posts(standIns->Server().Requests(), "end_transaction").size(), 1u) << "only the first purchase";
+    EXPECT_GE(standIns->Server().ValidationCount(receipt.transaction), 2);
+    EXPECT_LE(SavedCredits(other.Read("Documents/a6.dat")), 0) << "no credits there";
 }
 
 // The same purchases in two new sandboxes: the store's log lines come in the same order (the other threads'
