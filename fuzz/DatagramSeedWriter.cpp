@@ -1,5 +1,6 @@
 // Writes the seeds of the datagram fuzz target into the folder given: a discovery, an acknowledgement with
-// held ids, a ping, a variable message with a 2-byte payload and a reliable join request, as a peer sends them.
+// held ids, a ping, a variable message with a 2-byte payload and a reliable join request, as a peer sends them,
+// and a start of the match (18) whose times lie past any clock, as the fuzzer found it.
 #include "WriteSeed.h"
 
 namespace {
@@ -23,6 +24,9 @@ bool WriteDatagramSeeds(const std::filesystem::path& folder) {
         {"join.bin", Datagram({1,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0,   0,   0,   0x03, 0x00,
                                0x1e, 0x0a, 0xb2, 0x58, 0x28, 0x02, 0x04, 0x02, 'p', 'l', 'a', 'y', 'e', 'r',  0,
                                0,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0,   0,   0})},
+        {"start_past_any_clock.bin",
+         Datagram({0x00, 0x05, 0x08, 0x00, 0x00, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10,
+                   0x12, 0x33, 0x8c, 0x8c, 0x09, 0x63, 0xdb, 0x34, 0x3e, 0x8c, 0x0a, 0x63, 0x09, 0x7f, 0x00, 0x00, 0x0f})},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }
