@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,11 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
     case Comms::kMessageTimeSync: {
         const int32_t roundTrip = reader.ReadInt();
         const int32_t offset = reader.ReadInt();
+        // The base is the offset negated: the one offset without a negation is refused, as a cut message is.
+        if (reader.HasOverflow() || offset == std::numeric_limits<int32_t>::min()) {
+            vantor::os::Printer::log("MpManager: time sync refused, cut short or past any clock\n", vantor::ELL_WARNING);
+            return;
+        }
         if (m_transport != nullptr) {
             m_transport->InitRtt(0, roundTrip);
         }
