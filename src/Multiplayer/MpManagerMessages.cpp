@@ -217,9 +217,10 @@ void MpManager::HandleClockAnswer(const uint8_t* message, size_t size, int32_t d
         return;
     }
     int32_t& sample = m_clockSamples[Slot(device)][static_cast<size_t>(index)];
-    const int32_t now = CurrentTimeMs() - m_sessionBaseTime;
-    m_clockOffsets[Slot(device)][static_cast<size_t>(index)] = (now - sample) / 2 - clientTime;
-    sample = now + sample;
+    // Worked out wide and kept as 32-bit clock values: the peer's time and the host's base are any words.
+    const int64_t now = int64_t{CurrentTimeMs()} - m_sessionBaseTime;
+    m_clockOffsets[Slot(device)][static_cast<size_t>(index)] = static_cast<int32_t>((now - sample) / 2 - clientTime);
+    sample = static_cast<int32_t>(now + sample);
 }
 
 int32_t MpManager::GetClockRequestIndex(int32_t device) const {
