@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bkot/TrackingEventText.h"
+#include "bkot/TrackingQueueJournal.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -161,6 +162,7 @@ private:
     void RunWorker();
     // The path of a queue file; empty without a Documents folder.
     static std::string QueueFilePath(const char* name);
+    static TrackingQueueJournal::SPaths QueuePaths();
     static bool IsStorageAllowed();
 
     void ProcessCollectedEvents();
@@ -196,6 +198,7 @@ private:
     int32_t m_lastAcknowledgedId = -1;
     bool m_priorityInFlight = false;
     int32_t m_loadedBytes = 0;
+    int64_t m_wholeDataBytes = 0; // the end of the data file's last whole record
     int32_t m_dataFileToggle = 1; // 1: the current data file is "tracking_data1.dat", -1: "tracking_data2.dat"
     uint8_t m_flushBatches = 1;
 

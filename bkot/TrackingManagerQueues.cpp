@@ -5,12 +5,16 @@
 //   "batched_tracked_events.dat"   batch records: key length n, n + 1 bytes of key, count
 // A message record: package id, sent flag (1 byte), event count, text length n, n + 1 bytes of text.
 // Every length is checked against the bytes the file holds before anything is allocated for it: a damaged
-// file ends its reading at the damage. Every file is replaced whole (a temporary file, synced, renamed over
-// it), so a crash in the middle of a save leaves the files of the last one.
+// file ends its reading at the damage, with a log line, and keeps what precedes it. The records carry no
+// mark to find the next one by, so what follows the damage is dropped at the next save rather than kept
+// in front of new records, which would then never be read. The files are saved together through a journal
+// (TrackingQueueJournal), so a crash in the middle of a save leaves the files of the last one or the new one.
 #include "bkot/TrackingManager.h"
 
-#include "platform/app/WriteFileAtomically.h"
+#include "bkf/DebugOutput.h"
+#include "bkot/TrackingQueueJournal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +26,7 @@ namespace {
 constexpr const char* kDataFiles[2] = {"tracking_data1.dat", "tracking_data2.dat"};
 constexpr const char* kPriorityFile = "prio_tracking_data.dat";
 constexpr const char* kBatchFile = "batched_tracked_events.dat";
+constexpr const char* kJournalFile = "tracking_queues.journal";
 constexpr std::size_t kCopyChunk = 102400;
 constexpr int32_t kDataHeaderBytes = 8;
 constexpr int32_t kRecordHeaderBytes = 13;
@@ -40,10 +45,6 @@ void PutTrackingInt(std::string& out, int32_t value) {
     const char bytes[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
                            static_cast<char>(bits >> 24)};
     out.append(bytes, 4);
-}
-
-bool ReplaceTrackingFile(const std::string& path, const std::string& contents) {
-    return platform::app::WriteFileAtomically(path, contents, path + ".tmp");
 }
 
 int32_t TrackingIntAt(const unsigned char* bytes) {
@@ -106,50 +107,65 @@ void TrackingManager::WriteAndReloadQueues() {
     }
     const int current = m_dataFileToggle == 1 ? 0 : 1;
     const std::string oldPath = QueueFilePath(kDataFiles[current]);
-    const std::string newPath = QueueFilePath(kDataFiles[1 - current]);
     std::string data;
     PutTrackingInt(data, m_lastAcknowledgedId);
     PutTrackingInt(data, m_packageCounter);
-    // The records read from the front of the old file, then the ones never read, then the new ones.
+    // The records read from the front of the old file, then the whole ones never read, then the new ones.
     std::size_t written = 0;
     for (; written < m_normalMessages.size() && m_normalMessages[written].fromFile; ++written) {
         WriteMessageRecord(data, m_normalMessages[written]);
     }
     if (TrackingFile old = OpenTrackingFile(oldPath, "rb")) {
-        if (std::fseek(old.get(), m_loadedBytes, SEEK_SET) == 0) {
+        if (m_wholeDataBytes > m_loadedBytes && std::fseek(old.get(), m_loadedBytes, SEEK_SET) == 0) {
             const std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
-            for (std::size_t got; (got = std::fread(chunk.get(), 1, kCopyChunk, old.get())) > 0;) {
+            for (int64_t left = m_wholeDataBytes - m_loadedBytes; left > 0;) {
+                const std::size_t got =
+                    std::fread(chunk.get(), 1, static_cast<std::size_t>(std::min<int64_t>(left, kCopyChunk)), old.get());
+                if (got == 0) {
+                    break;
+                }
                 data.append(chunk.get(), got);
+                left -= static_cast<int64_t>(got);
             }
         }
     }
     for (; written < m_normalMessages.size(); ++written) {
         WriteMessageRecord(data, m_normalMessages[written]);
     }
-    if (!ReplaceTrackingFile(newPath, data)) {
-        return; // memory and files stay as they were
-    }
-    std::remove(oldPath.c_str());
-    m_dataFileToggle = -m_dataFileToggle;
-
     std::string priority;
     for (const Message& message : m_priorityMessages) {
         WriteMessageRecord(priority, message);
     }
-    ReplaceTrackingFile(QueueFilePath(kPriorityFile), priority);
     std::string batches;
     for (const auto& [key, count] : m_batches) {
         PutTrackingInt(batches, static_cast<int32_t>(key.size()));
         batches.append(key.c_str(), key.size() + 1);
         PutTrackingInt(batches, count);
     }
-    ReplaceTrackingFile(QueueFilePath(kBatchFile), batches);
+    if (!TrackingQueueJournal::Save(QueuePaths(), 1 - current, data, priority, batches)) {
+        return; // memory and files stay as they were
+    }
+    m_dataFileToggle = -m_dataFileToggle;
     m_loadedBytes = LoadQueues();
+}
+
+TrackingQueueJournal::SPaths TrackingManager::QueuePaths() {
+    TrackingQueueJournal::SPaths paths;
+    paths.data[0] = QueueFilePath(kDataFiles[0]);
+    paths.data[1] = QueueFilePath(kDataFiles[1]);
+    paths.priority = QueueFilePath(kPriorityFile);
+    paths.batches = QueueFilePath(kBatchFile);
+    paths.journal = QueueFilePath(kJournalFile);
+    return paths;
 }
 
 int32_t TrackingManager::LoadQueues() {
     m_normalMessages.clear();
     m_priorityMessages.clear();
+    m_wholeDataBytes = 0;
+    if (!QueueFilePath(kJournalFile).empty()) {
+        TrackingQueueJournal::Recover(QueuePaths());
+    }
     TrackingFile data = OpenTrackingFile(QueueFilePath(kDataFiles[1]), "rb");
     m_dataFileToggle = data != nullptr ? -1 : 1;
     if (data == nullptr) {
@@ -172,13 +188,33 @@ int32_t TrackingManager::LoadQueues() {
             m_normalMessages.push_back(std::move(message));
             loaded += bytes;
         }
+        // The records past the ones read stay in the file for a later run, as far as they are whole.
+        m_wholeDataBytes = loaded;
+        if (static_cast<int>(m_normalMessages.size()) == kMessagesLoaded) {
+            for (int32_t bytes = 0; ReadMessageRecord(data.get(), message, bytes);) {
+                m_wholeDataBytes += bytes;
+            }
+        }
+        if (RemainingTrackingBytes(data.get()) > 0 || std::ftell(data.get()) != m_wholeDataBytes) {
+            bkf::Printf("tracking: the queue file is damaged at byte %lld: the records after it are dropped",
+                        static_cast<long long>(m_wholeDataBytes));
+        }
+    } else {
+        bkf::Printf("tracking: the queue file is shorter than its header: its records are dropped");
+        m_lastAcknowledgedId = -1;
+        m_packageCounter = -1;
     }
     data.reset();
 
     if (TrackingFile priority = OpenTrackingFile(QueueFilePath(kPriorityFile), "rb")) {
         Message message;
+        int64_t whole = 0;
         for (int32_t bytes = 0; ReadMessageRecord(priority.get(), message, bytes);) {
             m_priorityMessages.push_back(std::move(message));
+            whole += bytes;
+        }
+        if (std::ftell(priority.get()) != whole) {
+            bkf::Printf("tracking: the priority queue file is damaged: the records after the damage are dropped");
         }
     }
     m_batches.clear();
@@ -186,6 +222,7 @@ int32_t TrackingManager::LoadQueues() {
         for (unsigned char length[4]; std::fread(length, 1, 4, batches.get()) == 4;) {
             const int32_t keyLength = TrackingIntAt(length);
             if (keyLength < 0 || int64_t{keyLength} + 1 + 4 > RemainingTrackingBytes(batches.get())) {
+                bkf::Printf("tracking: the batch file is damaged: the batches after the damage are dropped");
                 break;
             }
             std::string key(static_cast<std::size_t>(keyLength) + 1, '\0');

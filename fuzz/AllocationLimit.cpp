@@ -1,8 +1,11 @@
-// The replayer's allocation limit: as a libFuzzer run with -malloc_limit_mb, a seed that makes a reader
-// ask for more than 64 MB at once ends the replay with a message, so that such inputs fail their test.
-// The program's calls to the heap are linked to the functions below (--wrap), which check the size and
-// hand the request on; sanitizer builds, whose allocator does not come through here, get the same limit
-// as one of its options.
+// The replayer's allocation limit, libFuzzer's own: a libFuzzer run with -malloc_limit_mb=N ends at the
+// first single allocation of N MiB or more (its check is size >> 20 >= N), and so does a replay, so that
+// an input which makes a reader ask for such a block fails its seed test too. N is the build's
+// VESK_FUZZ_MALLOC_LIMIT_MB, which the libFuzzer programs pass as their -malloc_limit_mb. The program's
+// calls to the heap are linked to the functions below (--wrap), which check the size and hand the request
+// on. In sanitizer builds, whose allocator serves operator new without coming through here, the check
+// runs in the sanitizer's allocation hook as libFuzzer's does, and the sanitizer's own option refuses
+// anything larger before it is reserved.
 #include "vantor/memory/SanitizerDefaults.h"
 
 #include <cstddef>
@@ -10,24 +13,54 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_FUZZ_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_FUZZ_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(VESK_FUZZ_ADDRESS_SANITIZER)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
-constexpr std::size_t kFuzzAllocationLimit = std::size_t{64} << 20;
+constexpr std::size_t kFuzzAllocationLimitMb = VESK_FUZZ_MALLOC_LIMIT_MB;
+
+bool IsPastFuzzAllocationLimit(std::size_t size) {
+    return (size >> 20) >= kFuzzAllocationLimitMb;
+}
 
 void CheckFuzzAllocation(std::size_t size) {
-    if (size <= kFuzzAllocationLimit) {
+    if (!IsPastFuzzAllocationLimit(size)) {
         return;
     }
     // Nothing here may allocate.
-    char message[128];
-    const int length =
-        std::snprintf(message, sizeof message, "allocation limit: %zu bytes asked for at once (the limit is %zu)\n",
-                      size, kFuzzAllocationLimit);
+    char message[160];
+    const int length = std::snprintf(message, sizeof message,
+                                     "allocation limit: %zu bytes asked for at once (the limit is %zu MiB, "
+                                     "as -malloc_limit_mb)\n",
+                                     size, kFuzzAllocationLimitMb);
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, static_cast<std::size_t>(length));
     }
     std::abort();
 }
+
+#if defined(VESK_FUZZ_ADDRESS_SANITIZER)
+void CheckFuzzAllocationHook(const volatile void*, std::size_t size) {
+    CheckFuzzAllocation(size);
+}
+
+void IgnoreFuzzFree(const volatile void*) {}
+
+// Installed before main, as libFuzzer installs its hook before the first input.
+[[maybe_unused]] const int g_fuzzAllocationHook =
+    __sanitizer_install_malloc_and_free_hooks(&CheckFuzzAllocationHook, &IgnoreFuzzFree);
+#endif
 
 } // namespace
 
@@ -44,9 +77,10 @@ void* __wrap_malloc(std::size_t size) {
 }
 
 void* __wrap_calloc(std::size_t count, std::size_t size) {
-    if (size != 0 && count > kFuzzAllocationLimit / size) {
-        CheckFuzzAllocation(kFuzzAllocationLimit + 1);
+    if (size != 0 && count > static_cast<std::size_t>(-1) / size) {
+        CheckFuzzAllocation(static_cast<std::size_t>(-1));
     }
+    CheckFuzzAllocation(count * size);
     return __real_calloc(count, size);
 }
 
@@ -60,16 +94,11 @@ int __wrap_posix_memalign(void** pointer, std::size_t alignment, std::size_t siz
     return __real_posix_memalign(pointer, alignment, size);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_FUZZ_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VESK_FUZZ_ADDRESS_SANITIZER)
-// The sanitizer's allocator serves operator new itself: the same limit as its option, and a refused
-// request ends the replay with the sanitizer's report. Read while the sanitizer starts: unchecked.
+#if defined(VESK_FUZZ_ADDRESS_SANITIZER)
+// Read while the sanitizer starts: unchecked. The option refuses a block past the limit before it is
+// reserved; one of exactly the limit is left to the hook above.
 __attribute__((no_sanitize("address", "undefined"))) const char* VeskProgramAddressSanitizerOptions() {
-    return "max_allocation_size_mb=64:allocator_may_return_null=0";
+    return "max_allocation_size_mb=" VESK_FUZZ_MALLOC_LIMIT_MB_TEXT ":allocator_may_return_null=0";
 }
 #endif
 

@@ -1,8 +1,10 @@
 // Received datagrams from arbitrary bytes: a host and a client transport take the bytes as a datagram of a
 // connected device (header, duplicates, acknowledgements, the transport's own messages, the game-message
-// queue), and every queued message is read field by field.
+// queue). Each queued message is read field by field, and, by a host and a client of the game's own session
+// (whose peer on the host is player 1), dispatched to the game's handler of its type.
 #include "FuzzProperty.h"
 #include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/PacketBuffer.h"
 
@@ -35,6 +37,20 @@ public:
     Comms& Transport() { return *m_transport; }
 };
 
+// The game's session over the same transport: its queue goes to the game's handlers.
+class DatagramFuzzGameSession : public GameMpManager {
+public:
+    explicit DatagramFuzzGameSession(bool hosting) {
+        m_transport = std::make_unique<SilentComms>(hosting);
+        if (hosting) {
+            const uint8_t details[16] = {};
+            m_myPlayerId = 0;
+            AddPlayerDetails("peer", 0, 1, details);
+        }
+    }
+    Comms& Transport() { return *m_transport; }
+};
+
 void ReadEveryQueuedMessage(MpManager& session) {
     size_t size = 0;
     int32_t device = -1;
@@ -63,6 +79,15 @@ void ReceiveAs(bool hosting, const uint8_t* data, std::size_t size) {
     RequireProperty(comms.GetReceivedHistory(0).size() <= Comms::kReceivedHistory, "the history stays bounded");
 }
 
+void DispatchAs(bool hosting, const uint8_t* data, std::size_t size) {
+    DatagramFuzzGameSession session(hosting);
+    Comms& comms = session.Transport();
+    for (int copy = 0; copy < 2; ++copy) {
+        comms.ReceiveDatagram(session, data, size, 0);
+        session.HandleincomingMessages();
+    }
+}
+
 } // namespace
 
 int FuzzDatagram(const uint8_t* data, std::size_t size) {
@@ -71,5 +96,7 @@ int FuzzDatagram(const uint8_t* data, std::size_t size) {
     }
     ReceiveAs(false, data, size);
     ReceiveAs(true, data, size);
+    DispatchAs(false, data, size);
+    DispatchAs(true, data, size);
     return 0;
 }

@@ -1,5 +1,6 @@
-// Writes the seeds of the social bridge's reply readers: trophy lists short, odd and long (50,000
-// records, ids of 5,000), and store-data replies with and without an owner.
+// Writes the seeds of the social bridge's reply readers: trophy lists short, odd and long (a few more
+// records than the award flags, ids of 5,000; kept small so that the fuzzer mutates it quickly), and
+// store-data replies with and without an owner.
 #include "WriteSeed.h"
 
 #include <string>
@@ -8,7 +9,8 @@ namespace {
 
 std::string LongTrophyList() {
     std::string list;
-    for (int i = 0; i < 50000; ++i) {
+    // The award choice compares 1,005 flags: a few records more reach past them.
+    for (int i = 0; i < 1010; ++i) {
         list += (i == 0 ? "" : "|") + std::string("5000^a^b^1^c");
     }
     return list;

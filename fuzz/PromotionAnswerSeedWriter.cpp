@@ -1,5 +1,5 @@
 // Seeds of the promotions answer: two records, wrong member types, a cut answer, more records than the
-// cap, and text that is not JSON.
+// cap, text that is not JSON, and records nested deeper than the JSON reader goes.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +20,7 @@ bool WritePromotionAnswerSeeds(const std::filesystem::path& folder) {
         {"cut", R"({"promo_tags":[{"promo_id":12,"items_list":["x")"},
         {"many", many},
         {"not_json", "<html>busy</html>"},
+        {"nested_arrays", R"({"promo_tags":)" + std::string(1000, '[') + std::string(1000, ']') + "}"},
     };
     for (const auto& seed : seeds) {
         std::ofstream file(folder / seed.name, std::ios::binary);

@@ -1,6 +1,7 @@
 // The tracking queues' files from arbitrary bytes: the first two 16-bit little-endian words give the sizes of
 // the normal queue's and the priority queue's files, the rest is the batch file. A tracker reads them as the
-// game starts, writes them back as it ends, and a second tracker reads back what the first kept.
+// game starts, queues one more event and writes them back as it ends, and a second tracker reads back what
+// the first kept, the new event included.
 #include "FuzzProperty.h"
 #include "bkot/TrackingManager.h"
 
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -30,6 +33,9 @@ void WriteQueueFile(const char* name, std::string_view bytes) {
     std::ofstream(TrackingFuzzFolder() / name, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+constexpr const char* kTrackingFuzzDefinitions = R"(<events><event id="300" batchable="false"><p>a</p></event></events>)";
+constexpr const char* kTrackingFuzzNewEvent = "\"a\" : 7";
 
 std::vector<std::string> TextsOf(const std::vector<TrackingManager::Message>& messages) {
     std::vector<std::string> texts;
@@ -67,15 +73,33 @@ int FuzzTrackingQueues(const uint8_t* data, std::size_t size) {
     TrackingManager::SetDocumentFolder(TrackingFuzzFolder().string());
     std::vector<std::string> first;
     std::vector<std::string> firstPriority;
+    const auto makeTracker = [] {
+        return std::make_unique<TrackingManager>("1.0", 1, -1, kTrackingFuzzDefinitions,
+                                                 std::strlen(kTrackingFuzzDefinitions));
+    };
     {
-        TrackingManager tracker;
-        first = TextsOf(tracker.GetNormalMessages());
-        firstPriority = TextsOf(tracker.GetPriorityMessages());
+        const auto tracker = makeTracker();
+        first = TextsOf(tracker->GetNormalMessages());
+        firstPriority = TextsOf(tracker->GetPriorityMessages());
+        tracker->AddEvent(300, 0, {7});
+        tracker->Update(16);
     }
     {
-        TrackingManager again;
-        RequireProperty(TextsOf(again.GetPriorityMessages()) == firstPriority, "priority messages are kept");
-        RequireProperty(TextsOf(again.GetNormalMessages()) == first, "queued messages are kept");
+        const auto again = makeTracker();
+        RequireProperty(TextsOf(again->GetPriorityMessages()) == firstPriority, "priority messages are kept");
+        const std::vector<std::string> texts = TextsOf(again->GetNormalMessages());
+        RequireProperty(texts.size() >= first.size(), "queued messages are kept");
+        for (std::size_t index = 0; index < first.size(); ++index) {
+            // The new event may join a package read, after its events.
+            RequireProperty(texts[index].rfind(first[index], 0) == 0, "queued messages are kept");
+        }
+        if (first.size() < static_cast<std::size_t>(TrackingManager::kMessagesLoaded)) {
+            bool found = false;
+            for (const std::string& text : texts) {
+                found = found || text.find(kTrackingFuzzNewEvent) != std::string::npos;
+            }
+            RequireProperty(found, "an event queued after a damaged file is read back");
+        }
     }
     TrackingManager::SetDocumentFolder("");
     std::filesystem::remove_all(TrackingFuzzFolder(), ignored);

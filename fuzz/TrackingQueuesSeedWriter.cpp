@@ -1,5 +1,7 @@
 // Writes the seeds of the tracking queues' fuzz target into the folder given: queue files with whole records,
-// a record whose length runs far past the end, a negative length, and batch records whole and cut.
+// a record whose length runs far past the end, a negative length, batch records whole and cut, and a data
+// file of 31 bytes whose second record is cut in its header (the first is sent, so a new event is
+// queued behind the cut).
 #include "WriteSeed.h"
 
 #include <cstdint>
@@ -11,9 +13,9 @@ std::string Word(int32_t value) {
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
 
-// One queued message as the queue files hold it: its id, a zero byte, the count, the length and the text.
-std::string QueueRecord(int32_t id, const std::string& text, int32_t length) {
-    return Word(id) + std::string(1, '\0') + Word(1) + Word(length) + text + '\0';
+// One queued message as the queue files hold it: its id, its sent flag, the count, the length and the text.
+std::string QueueRecord(int32_t id, const std::string& text, int32_t length, bool sent = false) {
+    return Word(id) + std::string(1, sent ? '\1' : '\0') + Word(1) + Word(length) + text + '\0';
 }
 
 // The fuzz target's input: the sizes of the normal and the priority file, then the three files.
@@ -37,6 +39,8 @@ bool WriteTrackingQueuesSeeds(const std::filesystem::path& folder) {
         {"damaged.bin", QueueInput(header + QueueRecord(-1, "{\"a\"}", 5) + QueueRecord(-1, "{\"b\"}", 0x7FFFFFF0),
                                    QueueRecord(0, "{\"p\"}", -5), Word(0x7FFFFFF0) + "key")},
         {"cut.bin", QueueInput(header.substr(0, 6), "", batch.substr(0, 9))},
+        {"cut_record.bin", QueueInput(header + QueueRecord(7, "{\"a\"}", 5, true) + QueueRecord(8, "{\"b\"}", 5).substr(0, 4),
+                                      "", "")},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

@@ -1,6 +1,8 @@
 // The vehicle messages from arbitrary bytes: the first byte picks the type (89, 90, 147, 154 or 155), the rest is
-// the message after its type byte. A host with one listed jeep (its data, no chassis) and a player with an impact
-// behaviour reads it; whatever it reads stays finite and the participant list unchanged.
+// the message after its type byte. A host reads it whose world holds one listed jeep (its data, no chassis) with
+// a remote driver (player 1, device 0, who sends the state) and a remote gunner (player 2, device 1, who sends
+// the gun's angles), and its own player (0) with an impact behaviour and health, whom the driver may run over.
+// Whatever it reads stays finite and the participant list unchanged.
 #include "FuzzProperty.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -9,6 +11,7 @@
 #include "Objects/Records/CComponentVehicleImpact.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Physics/CVehicleImpactComponent.h"
+#include "Player/CHealthComponent.h"
 
 #include <cmath>
 #include <cstddef>
@@ -55,7 +58,20 @@ int FuzzVehicleMessages(const uint8_t* data, std::size_t size) {
     auto* impact = new CVehicleImpactComponent(&player);
     impact->SetData(&impactData);
     player.AddComponent(impact);
+    auto* health = new CHealthComponent(&player);
+    health->SetMaxHealth(1000.0f);
+    health->SetHealth(1000.0f);
+    player.AddComponent(health);
     session.GetPlayer(0).gameObject = &player;
+    CGameObject driver(3);
+    CGameObject gunner(4);
+    const uint8_t details[16] = {};
+    session.AddPlayerDetails("driver", 0, 1, details);
+    session.AddPlayerDetails("gunner", 1, 2, details);
+    session.GetPlayer(1).gameObject = &driver;
+    session.GetPlayer(2).gameObject = &gunner;
+    car->SetDriver(&driver);
+    car->SetGunner(&gunner);
     const size_t participants = session.GetPlayers().size();
 
     switch (message[0]) {
@@ -66,7 +82,7 @@ int FuzzVehicleMessages(const uint8_t* data, std::size_t size) {
         session.HandleVehicleFullStateMessage(message.data(), message.size());
         break;
     case 147:
-        session.HandleVehicleGunMessage(message.data(), message.size(), 0);
+        session.HandleVehicleGunMessage(message.data(), message.size(), 1);
         break;
     case 154:
         session.HandleImpactVelocityMessage(message.data(), message.size());

@@ -21,6 +21,7 @@ bool WriteVehicleMessagesSeeds(const std::filesystem::path& folder) {
         {"gun.bin", Seed({2, 0, 0x03, 0xE8, 0, 0, 0x88, 0xB8, 0, 0, 0x08, 0x02, 0x23, 0x28})},
         {"knock_back.bin", Seed({3, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0, 0, 0x40, 0x40})},
         {"run_over.bin", Seed({4, 0, 0, 0, 0, 0xA0, 0x42})},
+        {"run_over_by_driver.bin", Seed({4, 1, 0, 0, 0, 0xA0, 0x42})},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

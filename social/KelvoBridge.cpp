@@ -21,6 +21,8 @@ constexpr char kProfileFile[] = "profile.sav";
 
 } // namespace
 
+std::mutex KelvoBridge::s_documentsLock;
+
 KelvoBridge::KelvoBridge(std::unique_ptr<kelvo::BKXPlayerUser> user) : m_user(std::move(user)) {
     m_user->SetObserver(this);
 }
@@ -62,7 +64,7 @@ std::string KelvoBridge::userId() const {
 bool KelvoBridge::SaveUserInfo(bool stayLoggedIn, const char* name, const char* password) {
     // The password never reaches the disk in the clear: no key, no save.
     const std::string record = kelvo::ProfileRecord::Encode(stayLoggedIn, name, password);
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::mutex> hold(s_documentsLock);
     const std::string path = DocumentsPath(kProfileFile);
     if (record.empty() || path.empty() || !platform::app::WriteFileAtomically(path, record, path + ".tmp")) {
         bkf::DebugPrintf("SaveProfile(), Error   file %s \n", kProfileFile);
@@ -77,7 +79,7 @@ bool KelvoBridge::ReadUserInfo(char* name, std::size_t nameSize, char* password,
     }
     std::string record;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(s_documentsLock);
         if (!kelvo::ReadWholeFile(DocumentsPath(kProfileFile), record)) {
             bkf::DebugPrintf("LoadProfile(), File %s not found \n", kProfileFile);
             return false;

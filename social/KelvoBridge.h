@@ -21,8 +21,9 @@
 // KelvoStateKELVOIPAD on iPad), made once and kept until the process ends.
 //
 // Threads: the game thread and the main thread call the login and trophy operations, the manager
-// thread runs ServiceLoop. The files are read and written under the bridge's lock; the flags are
-// atomic.
+// thread runs ServiceLoop. Both builds' bridges keep their files in the one Documents folder, so the
+// files are read and written under one lock that every bridge shares (s_documentsLock); the bridge's
+// own state is under its lock, and the flags are atomic.
 class KelvoBridge : public kelvo::BKXPlayerObserver {
 public:
     // A buffer for the stored user name or password: the longest the game takes and its ending zero.
@@ -127,13 +128,16 @@ protected:
 
 private:
     static std::string DocumentsPath(const char* name);
-    // Writes "trophy.sav" whole; called under the lock.
+    // Writes "trophy.sav" whole; called under the Documents lock.
     bool WriteTrophyRecord(const std::string& record);
     void RequestTransfer(const char* fileName, std::atomic<bool>& flag);
     // One pass of the service loop, on its thread, without the lock held; true while a request is in
     // flight. A loop that finds another one's pass under way skips its own.
     bool ServicePass();
     void Alert(const std::string& text);
+
+    // Held for every read and write of the Documents files, by whichever bridge; never taken with m_lock.
+    static std::mutex s_documentsLock;
 
     std::unique_ptr<kelvo::BKXPlayerUser> m_user;
     mutable std::mutex m_lock;

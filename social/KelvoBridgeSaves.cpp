@@ -21,6 +21,7 @@ bool KelvoBridge::SaveFile(const char* pageName, const std::vector<uint8_t>& byt
     const std::optional<std::string> name = kelvo::SaveFileName(pageName != nullptr ? pageName : "");
     const std::string path = name ? DocumentsPath(name->c_str()) : std::string();
     const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::lock_guard<std::mutex> hold(s_documentsLock);
     if (path.empty() || !platform::app::WriteFileAtomically(path, contents, path + ".tmp")) {
         bkf::DebugPrintf("[KelvoState]SaveFile(), Error creating file %s \n", pageName != nullptr ? pageName : "");
         return false;
@@ -31,6 +32,7 @@ bool KelvoBridge::SaveFile(const char* pageName, const std::vector<uint8_t>& byt
 bool KelvoBridge::LoadFile(const char* pageName, std::vector<uint8_t>& bytes) const {
     const std::optional<std::string> name = kelvo::SaveFileName(pageName != nullptr ? pageName : "");
     std::string contents;
+    std::lock_guard<std::mutex> hold(s_documentsLock);
     if (!name || !kelvo::ReadWholeFile(DocumentsPath(name->c_str()), contents)) {
         bkf::DebugPrintf("LoadFile(), Error creating file %s \n", pageName != nullptr ? pageName : "");
         return false;

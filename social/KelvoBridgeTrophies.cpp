@@ -47,7 +47,7 @@ bool KelvoBridge::NotifyTrophy(int32_t trophy) {
     if (trophy < 0 || trophy >= kTrophyCount) {
         return false;
     }
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::mutex> hold(s_documentsLock);
     std::string record;
     if (!kelvo::ReadWholeFile(DocumentsPath(kTrophyFile), record)) {
         bkf::DebugPrintf("[NotifyTrophy] No trophy profile, Create a new profile!\n");
@@ -70,7 +70,7 @@ bool KelvoBridge::NotifyTrophy(int32_t trophy) {
 }
 
 bool KelvoBridge::BindTrophyAccount(int32_t userId) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::mutex> hold(s_documentsLock);
     // Whatever the file held, the flags it has are kept; a short or long file is read as zero-filled
     // to the record's size.
     std::string record;
@@ -88,7 +88,7 @@ bool KelvoBridge::BindTrophyAccount(int32_t userId) {
 bool KelvoBridge::LoadTrophyFlags(int32_t userId, std::vector<uint8_t>& flags) const {
     std::string record;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(s_documentsLock);
         if (!kelvo::ReadWholeFile(DocumentsPath(kTrophyFile), record)) {
             return false;
         }

@@ -38,9 +38,8 @@ void SyncFolderOf(const std::string& path) {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, const std::string& temporaryPath,
-                         unsigned mode) {
-    if (path.empty() || temporaryPath.empty()) {
+bool WriteFileSynced(const std::string& path, std::string_view contents, unsigned mode) {
+    if (path.empty()) {
         return false;
     }
     std::error_code error;
@@ -48,16 +47,30 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, error);
     }
-    const int descriptor =
-        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (descriptor < 0) {
         return false;
     }
-    // A temporary file left by an earlier run keeps its old bits: they are set before any byte goes in.
+    // A file left by an earlier run keeps its old bits: they are set before any byte goes in.
     const bool written = ::fchmod(descriptor, static_cast<mode_t>(mode)) == 0 && WriteWhole(descriptor, contents) &&
                          ::fsync(descriptor) == 0;
     const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents, const std::string& temporaryPath,
+                         unsigned mode) {
+    if (path.empty() || temporaryPath.empty()) {
+        return false;
+    }
+    if (!WriteFileSynced(temporaryPath, contents, mode)) {
+        return false;
+    }
+    if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
         std::remove(temporaryPath.c_str());
         return false;
     }

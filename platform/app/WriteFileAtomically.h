@@ -14,4 +14,8 @@ namespace platform::app {
 bool WriteFileAtomically(const std::string& path, std::string_view contents, const std::string& temporaryPath,
                          unsigned mode = 0644);
 
+// The first half of the above for saves that rename several files together: the contents go to the path
+// (made or truncated), flushed and synced to the disk. False when a step failed; the path is then removed.
+bool WriteFileSynced(const std::string& path, std::string_view contents, unsigned mode = 0644);
+
 } // namespace platform::app

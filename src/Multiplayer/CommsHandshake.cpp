@@ -12,6 +12,12 @@
 
 namespace {
 
+// The round trip moved a tenth of the way to a new ping, worked out wide: a peer's ping word may be any
+// 32-bit value, and the mean of two 32-bit values is one.
+int32_t SmoothedRtt(int32_t rtt, int32_t ping) {
+    return static_cast<int32_t>((int64_t{rtt} * 90 + int64_t{ping} * 10) / 100);
+}
+
 // Checks that a datagram's first message is whole; its size, or 0.
 int32_t FirstMessageSize(const uint8_t* datagram, size_t length) {
     if (length <= Comms::kHeaderSize) {
@@ -183,7 +189,7 @@ int32_t Comms::HandlePingPacket(const uint8_t* message, size_t size, int32_t dev
         }
         slot.ping = Now() - slot.pingSendTime;
         if (slot.state == kDeviceConnected && slot.rtt != kUnmeasuredRtt) {
-            slot.rtt = (slot.rtt * 90 + slot.ping * 10) / 100;
+            slot.rtt = SmoothedRtt(slot.rtt, slot.ping);
         }
         return 1;
     }
@@ -193,7 +199,7 @@ int32_t Comms::HandlePingPacket(const uint8_t* message, size_t size, int32_t dev
     Device& host = m_devices[0];
     host.ping = value;
     if (host.rtt != kUnmeasuredRtt) {
-        host.rtt = (host.rtt * 90 + value * 10) / 100;
+        host.rtt = SmoothedRtt(host.rtt, value);
     }
     if (!AnswerPingPachet(0, id)) {
         MpDebugLog(nullptr, MpLog::kWarning, "Comms: AnswerPingPachet error!\n");

@@ -16,6 +16,8 @@
 
 #include "vantor/os/Printer.h"
 
+#include <limits>
+
 namespace {
 
 // The session's synchronisation state of a client told to start.
@@ -87,8 +89,13 @@ bool GameMpManager::HandleStartGameMessage(const uint8_t* message, size_t size) 
         return true;
     }
     // The host's start on this device's clock: both corrections cancel for a device told later. The waiting
-    // client's synchronisation starts from it.
-    SetStartTime(GetSessionBaseTime() + sentAt - (kStartAnnouncementMs - untilStart));
+    // client's synchronisation starts from it. Worked out wide: words past any clock are refused.
+    const int64_t start = int64_t{GetSessionBaseTime()} + sentAt - (int64_t{kStartAnnouncementMs} - untilStart);
+    if (start < std::numeric_limits<int32_t>::min() || start > std::numeric_limits<int32_t>::max()) {
+        vantor::os::Printer::log("MP_StartGame: message refused, its times are past any clock\n", vantor::ELL_WARNING);
+        return false;
+    }
+    SetStartTime(static_cast<int32_t>(start));
     vantor::os::Printer::logf(vantor::ELL_INFORMATION, "STARTGAME in %d, timeSent %d currtime: %d\n",
                               static_cast<int>(untilStart), static_cast<int>(sentAt),
                               static_cast<int>(GetSessionTime()));

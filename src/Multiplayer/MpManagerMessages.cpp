@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,11 @@ void MpManager::HandleBaseMessages(uint8_t type, const uint8_t* message, size_t 
     case Comms::kMessageTimeSync: {
         const int32_t roundTrip = reader.ReadInt();
         const int32_t offset = reader.ReadInt();
+        // The base is the offset negated: the one offset without a negation is refused, as a cut message is.
+        if (reader.HasOverflow() || offset == std::numeric_limits<int32_t>::min()) {
+            vantor::os::Printer::log("MpManager: time sync refused, cut short or past any clock\n", vantor::ELL_WARNING);
+            return;
+        }
         if (m_transport != nullptr) {
             m_transport->InitRtt(0, roundTrip);
         }
@@ -211,9 +217,10 @@ void MpManager::HandleClockAnswer(const uint8_t* message, size_t size, int32_t d
         return;
     }
     int32_t& sample = m_clockSamples[Slot(device)][static_cast<size_t>(index)];
-    const int32_t now = CurrentTimeMs() - m_sessionBaseTime;
-    m_clockOffsets[Slot(device)][static_cast<size_t>(index)] = (now - sample) / 2 - clientTime;
-    sample = now + sample;
+    // Worked out wide and kept as 32-bit clock values: the peer's time and the host's base are any words.
+    const int64_t now = int64_t{CurrentTimeMs()} - m_sessionBaseTime;
+    m_clockOffsets[Slot(device)][static_cast<size_t>(index)] = static_cast<int32_t>((now - sample) / 2 - clientTime);
+    sample = static_cast<int32_t>(now + sample);
 }
 
 int32_t MpManager::GetClockRequestIndex(int32_t device) const {

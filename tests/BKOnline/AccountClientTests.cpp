@@ -168,6 +168,27 @@ TEST_F(AccountClientTest, ChainedRequestsCarryTheFreshTokenAndFailuresLeaveTheQu
     ExpectNoSecretLogged({"s3cret-pass", "token-1", "token-6"});
 }
 
+TEST_F(AccountClientTest, AnAuthorizeReplyNestedPastTheJsonReadersDepthIsRefusedAsOneThatDoesNotParse) {
+    TollanComponent client;
+    Heard heard(client);
+    Locate(client, heard);
+    m_standIn->setAuthorizeReply(std::string(1001, '[') + std::string(1001, ']'));
+    ASSERT_TRUE(client.SendAuthorize(kSignIn, "auth", "", ""));
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        client.Update();
+        return client.GetState() == APIBase::kStateReady;
+    }));
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("authorize reply refused"));
+    EXPECT_EQ(heard.events.size(), 1u) << "no event, as for any reply that does not parse";
+    EXPECT_TRUE(client.GetAccessToken().empty());
+
+    m_standIn->setAuthorizeReply("");
+    ASSERT_TRUE(client.SendAuthorize(kSignIn, "auth", "", ""));
+    ASSERT_TRUE(UpdateUntilEvents(client, heard, 2));
+    EXPECT_EQ(heard.events.back().GetOpCode(), APIBaseEvent::OpAuthorize);
+    EXPECT_FALSE(client.GetAccessToken().empty()) << "the next reply is read as usual";
+}
+
 TEST_F(AccountClientTest, StorageSignsInByItselfThenWritesAndReadsRecords) {
     QuorraComponent storage;
     Heard heard(storage);

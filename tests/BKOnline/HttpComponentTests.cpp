@@ -202,6 +202,50 @@ TEST_F(HttpComponentTest, RepliesOfEveryFramingAreReportedWhole) {
     }
 }
 
+TEST_F(HttpComponentTest, AGetOnAKeptConnectionClosedBeforeItsReplyIsSentOnceMoreOnANewOne) {
+    const struct {
+        const char* name;
+        int closeAtRequest;
+        bool post;
+        std::vector<int32_t> codes;
+        int requests;
+        int connections;
+    } cases[] = {
+        {"a GET on the kept connection: sent again, answered", 2, false, {0, 0}, 3, 2},
+        {"a POST on the kept connection: not idempotent, a failure", 2, true, {0, 1}, 2, 1},
+        {"a GET on a new connection (as a retried one is): a failure", 1, false, {1}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedReplyServer::Script script{{kHello}};
+        script.everyRequest = true;
+        script.closeAtRequest = c.closeAtRequest;
+        ScriptedReplyServer server(script);
+        HttpOwner owner;
+        if (c.closeAtRequest != 1) {
+            ASSERT_TRUE(owner.component->SendByGet(Url(server.port(), "/a")));
+            ASSERT_TRUE(owner.UpdateUntilEvents(1));
+            ASSERT_EQ(owner.component->GetState(), BKXHttpComponent::kIdle);
+        }
+        const std::string url = Url(server.port(), "/b");
+        ASSERT_TRUE(c.post ? owner.component->SendByPost(url, "body") : owner.component->SendByGet(url));
+        ASSERT_TRUE(owner.UpdateUntilEvents(c.codes.size()));
+        RunLoopClock::advance(31.0);
+        for (int update = 0; update < 5; ++update) {
+            owner.component->Update();
+        }
+        EXPECT_EQ(owner.codes, c.codes);
+        EXPECT_EQ(server.requestCount(), c.requests);
+        EXPECT_EQ(server.connectionCount(), c.connections);
+        if (c.codes.back() == 0) {
+            EXPECT_EQ(owner.replies.back().GetBody(), "hello");
+            EXPECT_EQ(server.lastRequest().rfind("GET /b HTTP/1.1\r\n", 0), 0u) << server.lastRequest();
+        } else {
+            EXPECT_EQ(owner.messages.back(), "Remote disconnect.");
+        }
+    }
+}
+
 TEST_F(HttpComponentTest, EveryFailureIsExactlyOneEvent) {
     struct Case {
         const char* name;

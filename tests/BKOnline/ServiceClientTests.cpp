@@ -327,6 +327,13 @@ TEST_F(ServiceClientTest, FromAFreshStartTheConfigurationComesInAndTheAuthServic
     EXPECT_EQ(configHeard.events[before + 2].GetType(), APIBaseEvent::EventSuccess);
     EXPECT_EQ(configHeard.events[before + 2].GetOpCode(), APIBaseEvent::OpGetConfig);
     EXPECT_EQ(configHeard.events[before + 2].GetResponse(), "not json");
+    // A body nested past the JSON reader's depth is refused the same way, with a log line.
+    standIn.setConfig("{\"extra\": " + std::string(1000, '[') + std::string(1000, ']') + "}");
+    ASSERT_TRUE(config.Initialize(client, 8));
+    ASSERT_TRUE(UpdateUntilEvents(config, configHeard, before + 4));
+    EXPECT_EQ(configHeard.events[before + 3].GetType(), APIBaseEvent::EventSuccess);
+    EXPECT_EQ(config.GetValue("extra"), "new");
+    EXPECT_TRUE(bkonline_tests::BackEndLogCapture::Contains("configuration reply refused"));
 
     struct Case {
         std::string reply;

@@ -2,8 +2,12 @@
 #include "OnlineTestSupport.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <future>
 
 namespace {
 
@@ -42,6 +46,26 @@ public:
 private:
     bool m_datagramAllowed;
     bool m_rawAllowed;
+};
+
+// A real datagram socket on loopback that no peer ever answers on, which the poll calls readable all the same,
+// as it does when a datagram it saw is dropped for its checksum before the read.
+class SilentPeerSocket : public CIPhoneSocket {
+public:
+    SilentPeerSocket() : CIPhoneSocket("127.0.0.1", 0, nullptr) {}
+    int CreateICMPSocket() override { return CreateUDPSocket() == 1 && Bind("127.0.0.1", 0) >= 0 ? 1 : 0; }
+    std::shared_ptr<const HostEntry> GetHostByName(const char*) override {
+        auto entry = std::make_shared<HostEntry>();
+        ::inet_pton(AF_INET, "127.0.0.1", &entry->address);
+        return entry;
+    }
+    int SendTo(const char*, int length, const char*, int) override { return length; }
+    int Select(int) override {
+        ++selects;
+        return 1;
+    }
+
+    std::atomic<int> selects{0};
 };
 
 // An echo reply to a request: type 0, the identifier and sequence given, the request's send time.
@@ -136,6 +160,22 @@ TEST_F(PingTest, OnlyItsOwnReplyCountsAndTheNextEchoWaits5000Ms) {
         ping->RunStep();
         EXPECT_EQ(socket->sent.size(), 2u);
     }
+}
+
+TEST_F(PingTest, StoppingWhileThePeerNeverAnswersEndsWithinASecond) {
+    auto owned = std::make_unique<SilentPeerSocket>();
+    SilentPeerSocket* socket = owned.get();
+    BKXPlayerPing ping("127.0.0.1", 0, std::move(owned));
+    ASSERT_EQ(ping.Start(), 0);
+    // The echo is out and the reply read for: the thread is in its wait.
+    ASSERT_TRUE(vesk::testing::eventually([&] { return socket->selects.load() >= 1; }));
+    auto stopped = std::async(std::launch::async, [&] { return ping.Stop(); });
+    const bool inTime = stopped.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    if (!inTime) {
+        ::shutdown(socket->descriptor(), SHUT_RDWR); // lets a read that waits go, so that the test ends
+    }
+    EXPECT_TRUE(inTime) << "the stop waited on a read";
+    EXPECT_EQ(stopped.get(), 0);
 }
 
 TEST_F(PingTest, ItDoesNotStartWithoutAHostOrAnIcmpSocket) {

@@ -393,4 +393,50 @@ TEST_F(TrackingManagerTest, DamagedQueueFilesAreReadUpToTheDamage) {
     EXPECT_TRUE(tracker.GetBatches().empty());
 }
 
+TEST_F(TrackingManagerTest, PackagesSavedAfterADamagedOrCutDataFileAreReadAtTheNextStart) {
+    // Sent records: a new event never joins them, so it goes into a record of its own after them.
+    const auto record = [](const std::string& text, int32_t length) {
+        std::string bytes(4, '\xff');
+        bytes.push_back('\1');
+        const int32_t count = 1;
+        bytes.append(reinterpret_cast<const char*>(&count), 4);
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        return bytes + text + '\0';
+    };
+    const std::string header(8, '\xff');
+    const struct {
+        const char* name;
+        std::string data;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"shorter than its header", header.substr(0, 6), {}},
+        {"a record cut in its header", header + record("{\"first\"}", 9) + record("{\"b\"}", 5).substr(0, 9),
+         {"{\"first\"}"}},
+        {"a record longer than the file", header + record("{\"first\"}", 9) + record("{\"second\"}", 0x7FFFFFF0),
+         {"{\"first\"}"}},
+        {"a negative length", header + record("{\"first\"}", 9) + record("{\"x\"}", -3) + record("{\"y\"}", 5),
+         {"{\"first\"}"}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(sandbox.Documents());
+        sandbox.Write("Documents/tracking_data1.dat", entry.data);
+        {
+            OfflineTracker tracker;
+            tracker.AddEvent(300, 0, {7});
+            tracker.Update(16);
+        }
+        OfflineTracker next;
+        std::string texts;
+        for (const TrackingManager::Message& message : next.GetNormalMessages()) {
+            texts += message.text + "\n";
+        }
+        for (const std::string& kept : entry.kept) {
+            EXPECT_EQ(texts.rfind(kept, 0), 0u) << "what preceded the damage comes first: " << texts;
+        }
+        EXPECT_NE(texts.find("\"a\" : 7"), std::string::npos) << "the new package is read: " << texts;
+        EXPECT_LE(next.GetNormalMessages().size(), entry.kept.size() + 1) << texts;
+    }
+}
+
 } // namespace

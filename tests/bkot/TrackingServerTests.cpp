@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,22 @@ using vesk::testing::TrackingServerStandIn;
 // While set, renaming a file ends the process: a save stopped after its temporary file is written.
 bool g_stopAtRename = false;
 constexpr int kStoppedAtRename = 3;
+
+// A process killed in the middle of a save, seen from its files: while a folder is set, the file changes
+// (renames and removals) are counted, and just before the one numbered by g_killBeforeChange the folder is
+// copied aside; the copy is what a restart after a kill at that point finds.
+std::atomic<int> g_fileChanges{0};
+std::atomic<int> g_killBeforeChange{-1};
+std::filesystem::path g_killedFolder;
+std::filesystem::path g_killedCopy;
+
+void CountFileChange() {
+    if (g_fileChanges.fetch_add(1) == g_killBeforeChange.load()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_killedCopy, ignored);
+        std::filesystem::copy(g_killedFolder, g_killedCopy, std::filesystem::copy_options::recursive, ignored);
+    }
+}
 
 constexpr const char* kDefinitions = R"(<events>
   <event id="100" batchable="false"><p>credits</p><p>play</p></event>
@@ -240,7 +257,9 @@ TEST_F(TrackingServerTest, ASaveStoppedAfterItsTemporaryFileLeavesTheLastSaveWho
         },
         ::testing::ExitedWithCode(kStoppedAtRename), "");
     std::map<std::string, std::string> after = QueueFiles();
-    EXPECT_EQ(after.size(), 4u) << "the temporary file is left behind";
+    for (const auto& [name, bytes] : after) {
+        EXPECT_TRUE(before.count(name) != 0 || name.ends_with(".tmp")) << name << ": only temporary files are added";
+    }
     for (const auto& [name, bytes] : before) {
         EXPECT_EQ(after[name], bytes) << name;
     }
@@ -249,6 +268,57 @@ TEST_F(TrackingServerTest, ASaveStoppedAfterItsTemporaryFileLeavesTheLastSaveWho
     ASSERT_EQ(tracker->GetNormalMessages().size(), 1u);
     EXPECT_EQ(tracker->GetNormalMessages()[0].eventCount, 2);
     EXPECT_EQ(tracker->GetNormalMessages()[0].text.find("\"credits\" : 3"), std::string::npos);
+}
+
+TEST_F(TrackingServerTest, AKillAtAnyStepOfTheSaveAfterItsCommitSendsNoPackageTwice) {
+    // The first run queues a normal, an urgent and a batched event and saves three times, so that the
+    // second run reads "tracking_data2.dat" and its save replaces it with "tracking_data1.dat". The second
+    // run sends the three events, the server holds them, and its save is killed before its n-th file change
+    // (the first is the commit). A restart from the files of that moment sends nothing again.
+    for (int change = 1; change <= 5; ++change) {
+        SCOPED_TRACE("killed before file change " + std::to_string(change + 1));
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+        {
+            auto tracker = MakeTracker();
+            tracker->AddEvent(100, 0, {change, 1});
+            tracker->AddEvent(300, 1, {change});
+            tracker->AddEvent(200, 0, {change});
+            tracker->Update(16);
+            tracker->SaveQueues();
+            tracker->SaveQueues();
+        }
+        ASSERT_TRUE(std::filesystem::exists(sandbox.Documents() / "tracking_data2.dat"));
+        const auto eventsKept = [this] {
+            int events = 0;
+            for (const TrackingServerStandIn::Request& package : server.KeptPackages()) {
+                events += package.eventCount;
+            }
+            return events;
+        };
+        const int keptBefore = eventsKept();
+        g_killedFolder = sandbox.Documents();
+        g_killedCopy = sandbox.Root() / "killed";
+        {
+            auto tracker = MakeTracker();
+            g_fileChanges = 0;
+            g_killBeforeChange = change;
+            ASSERT_TRUE(RunCycle(*tracker));
+            tracker->WaitForQueues();
+            g_killBeforeChange = -1;
+        }
+        ASSERT_EQ(eventsKept(), keptBefore + 3) << "the second run sent the three events";
+        ASSERT_TRUE(std::filesystem::exists(g_killedCopy)) << "the kill fell inside the save";
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::rename(g_killedCopy, sandbox.Documents());
+
+        auto restarted = MakeTracker();
+        ASSERT_TRUE(RunCycle(*restarted));
+        EXPECT_EQ(eventsKept(), keptBefore + 3) << "no event is sent twice";
+        EXPECT_TRUE(restarted->GetNormalMessages().empty());
+        EXPECT_TRUE(restarted->GetPriorityMessages().empty());
+        EXPECT_TRUE(restarted->GetBatches().empty());
+    }
 }
 
 TEST_F(TrackingServerTest, ABatchOfTwelveIsSentAsOneValidEventWithItsCount) {
@@ -274,6 +344,12 @@ int __wrap_rename(const char* from, const char* to) {
     if (server_tests::g_stopAtRename) {
         _exit(server_tests::kStoppedAtRename);
     }
+    server_tests::CountFileChange();
     return __real_rename(from, to);
+}
+int __real_remove(const char* path);
+int __wrap_remove(const char* path) {
+    server_tests::CountFileChange();
+    return __real_remove(path);
 }
 }

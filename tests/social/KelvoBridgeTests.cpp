@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -263,6 +264,38 @@ TEST_F(KelvoBridgeTest, TransferRequestsKeepTheNameBoundedAndRaiseTheirFlag) {
     Bridge().RequestDownload(longName.c_str());
     EXPECT_TRUE(Bridge().downloadRequested());
     EXPECT_EQ(Bridge().requestedFileName(), std::string(1023, 'n'));
+}
+
+// The phone's and the pad's bridges keep one "profile.sav": written from two threads at once, every write
+// succeeds and every read finds one whole record, one of the two logins.
+TEST_F(KelvoBridgeTest, BothBuildsBridgesWritingTheLoginAtOnceLeaveOneWholeRecord) {
+    bkf::SetDebugOutputEnabled(false);
+    std::atomic<int> failedWrites{0};
+    std::atomic<int> badReads{0};
+    const auto writeAndRead = [&](KelvoBridge& bridge, const char* login) {
+        for (int i = 0; i < 1000; ++i) {
+            if (!bridge.SaveUserInfo(true, login, "secret")) {
+                ++failedWrites;
+            }
+            char name[KelvoBridge::kLoginFieldBytes + 1] = {};
+            char password[KelvoBridge::kLoginFieldBytes + 1] = {};
+            if (!bridge.ReadUserInfo(name, sizeof name, password, sizeof password) ||
+                (std::strcmp(name, "phone") != 0 && std::strcmp(name, "pad") != 0) ||
+                std::strcmp(password, "secret") != 0) {
+                ++badReads;
+            }
+        }
+    };
+    KelvoBridge& phone = KelvoStateKELVO::Obtain();
+    KelvoBridge& pad = KelvoStateKELVOIPAD::Obtain();
+    ASSERT_NE(&phone, &pad);
+    std::thread phoneThread(writeAndRead, std::ref(phone), "phone");
+    std::thread padThread(writeAndRead, std::ref(pad), "pad");
+    phoneThread.join();
+    padThread.join();
+    EXPECT_EQ(failedWrites.load(), 0);
+    EXPECT_EQ(badReads.load(), 0);
+    EXPECT_EQ(sandbox.Read("Documents/profile.sav").size(), 64u);
 }
 
 TEST(KelvoBridgeSingleton, EveryThreadGetsTheOneBridgeOfItsBuild) {

@@ -35,6 +35,7 @@ struct ScriptedReplyServer::Impl {
     void serve(int connection) {
         std::string request;
         char buffer[4096];
+        int connectionRequests = 0;
         do {
             size_t headerEnd = std::string::npos;
             while ((headerEnd = request.find("\r\n\r\n")) == std::string::npos) {
@@ -55,6 +56,9 @@ struct ScriptedReplyServer::Impl {
                 allSent = false;
             }
             request.erase(0, headerEnd + 4);
+            if (++connectionRequests == script.closeAtRequest) {
+                return;
+            }
             for (size_t i = 0; i < script.pieces.size(); ++i) {
                 if (script.stepped) {
                     std::unique_lock<std::mutex> hold(lock);

@@ -22,6 +22,9 @@ public:
         bool neverAnswer = false;
         // Answer every request of a connection with the pieces (a kept connection), until the client closes.
         bool everyRequest = false;
+        // With everyRequest: the request of a connection numbered so (from 1) is read and the connection
+        // closed without a byte of answer, as a server closing an idle connection just as a request comes.
+        int closeAtRequest = 0;
     };
 
     explicit ScriptedReplyServer(Script script);

@@ -4,6 +4,7 @@
 #include "BKOnline/BKBaseLib/src/BaseLib/Log.h"
 #include "BKOnline/BKBaseLib/src/BaseLib/SafePoint.h"
 #include "BKOnline/BKonlineLib/src/ClientIdentity.h"
+#include "bkf/JsonText.h"
 
 #include <json/json.h>
 
@@ -260,12 +261,10 @@ void TollanComponent::OnRequestFailed() {
 }
 
 void TollanComponent::HandleAuthorizeReply(const std::string& body) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) {
+    std::string error;
+    if (!bkf::ParseJsonText(body, root, error, true)) {
+        BK_LOG(Log::BKONLINE_LOG_WARNING, "authorize reply refused: %s", error.c_str());
         return;
     }
     if (root.isObject() && root.isMember("access_token")) {

@@ -4,6 +4,7 @@
 #include "BKOnline/BKonlineLib/src/APIBaseEvent.h"
 #include "BKOnline/BKonlineLib/src/ClientIdentity.h"
 #include "BKXPlayer/src/Online/ServerConfigStore.h"
+#include "bkf/JsonText.h"
 
 #include <json/json.h>
 
@@ -70,12 +71,11 @@ const std::string& YsoldeComponent::GetValue(const std::string& key) const {
 void YsoldeComponent::OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& response) {
     const std::string& body = response.GetBody();
     BK_LOG(BKBaseLib::Log::BKONLINE_LOG_TRACE_ALL, "%s", body.c_str());
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (reader->parse(body.data(), body.data() + body.size(), &root, &errors) && root.isObject()) {
+    std::string error;
+    if (!bkf::ParseJsonText(body, root, error, true)) {
+        BK_LOG(BKBaseLib::Log::BKONLINE_LOG_WARNING, "configuration reply refused: %s", error.c_str());
+    } else if (root.isObject()) {
         for (const std::string& name : root.getMemberNames()) {
             m_table.emplace(name, ValueText(root[name]));
         }

@@ -4,6 +4,7 @@
 #include "platform/net/SocketCore.h"
 
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -149,7 +150,10 @@ void BKXPlayerPing::Wait() {
 void BKXPlayerPing::Receive() {
     const int got = m_socket->RecvFrom(reinterpret_cast<char*>(m_reply), sizeof m_reply);
     if (got < 0) {
-        m_result.store(kNoResult, std::memory_order_release);
+        // Nothing after all (the datagram the poll saw was dropped): the wait goes on.
+        if (m_socket->GetLastError() != EAGAIN && m_socket->GetLastError() != EWOULDBLOCK) {
+            m_result.store(kNoResult, std::memory_order_release);
+        }
         return;
     }
     // A raw socket hands over the IPv4 header too; a datagram socket the ICMP message alone.

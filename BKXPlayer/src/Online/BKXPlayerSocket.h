@@ -60,6 +60,7 @@ public:
     virtual std::unique_ptr<BKXPlayerSocket> Accept() = 0;
     virtual int Bind(const char* address, int port) = 0;
     virtual int SendTo(const char* data, int length, const char* address, int port) = 0;
+    // A waiting datagram, or -1 at once when none is (the error EAGAIN): these reads never block.
     virtual int RecvFrom(char* buffer, int size) = 0;
     virtual int RecvFromUnkownIP(char* buffer, int size, std::string& address, int& port) = 0;
     virtual int Listen(int backlog) = 0;

@@ -231,10 +231,12 @@ int CIPhoneSocket::SendTo(const char* data, int length, const char* address, int
                                      reinterpret_cast<const sockaddr*>(&target), sizeof target));
 }
 
+// Datagram reads never wait: a poll may call a datagram socket readable whose datagram is then dropped (a
+// bad checksum), and a read that waited for the next one would hold its thread past every stop.
 int CIPhoneSocket::RecvFrom(char* buffer, int size) {
-    const int result =
-        static_cast<int>(::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), 0, nullptr, nullptr));
-    if (result < 0) {
+    const int result = static_cast<int>(
+        ::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), MSG_DONTWAIT, nullptr, nullptr));
+    if (result < 0 && GetLastError() != EAGAIN && GetLastError() != EWOULDBLOCK) {
         XP_API_LOG("CIPhoneSocket::RecvFrom() last error = [%d]\n", GetLastError());
     }
     return result;
@@ -243,10 +245,12 @@ int CIPhoneSocket::RecvFrom(char* buffer, int size) {
 int CIPhoneSocket::RecvFromUnkownIP(char* buffer, int size, std::string& address, int& port) {
     sockaddr_in sender{};
     socklen_t senderSize = sizeof sender;
-    const int result = static_cast<int>(::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), 0,
+    const int result = static_cast<int>(::recvfrom(m_descriptor, buffer, static_cast<size_t>(size), MSG_DONTWAIT,
                                                    reinterpret_cast<sockaddr*>(&sender), &senderSize));
     if (result < 0) {
-        XP_API_LOG("CIPhoneSocket::RecvFromUnkownIP() last error = [%d]\n", GetLastError());
+        if (GetLastError() != EAGAIN && GetLastError() != EWOULDBLOCK) {
+            XP_API_LOG("CIPhoneSocket::RecvFromUnkownIP() last error = [%d]\n", GetLastError());
+        }
         return result;
     }
     char text[16] = {};

@@ -1,5 +1,6 @@
 #include "in_app_purchase/source/ios/CatalogueAnswer.h"
 
+#include "bkf/JsonText.h"
 #include "bkwebtools/source/Log.h"
 
 #include <json/json.h>
@@ -14,11 +15,12 @@ constexpr const char* kPricePromo = "price_promo";
 constexpr const char* kPricePromoPrefix = "price_promo_";
 
 bool ReadJson(std::string_view text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    std::string error;
+    if (!bkf::ParseJsonText(text, root, error)) {
+        bkwt::Log(bkwt::LOG_MAJOR, "Store answer refused: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void FillItem(const Json::Value& element, StoreItem& item) {

@@ -1,21 +1,23 @@
 #include "in_app_purchase/source/ios/PromotionAnswer.h"
 
+#include "bkf/JsonText.h"
 #include "bkwebtools/source/Log.h"
 
 #include <json/json.h>
 
-#include <memory>
+#include <string>
 
 namespace iap {
 
 namespace {
 
 bool ReadPromotionsJson(std::string_view text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    std::string error;
+    if (!bkf::ParseJsonText(text, root, error)) {
+        bkwt::Log(bkwt::LOG_MAJOR, "Promotion answer refused: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 // A text member, or empty when absent or of another type.

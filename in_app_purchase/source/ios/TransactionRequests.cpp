@@ -1,5 +1,6 @@
 #include "in_app_purchase/source/ios/TransactionRequests.h"
 
+#include "bkf/JsonText.h"
 #include "bkwebtools/source/BkWebTools.h"
 #include "bkwebtools/source/Codecs.h"
 #include "bkwebtools/source/Log.h"
@@ -19,11 +20,12 @@ bool ReadJsonObject(std::string_view text, Json::Value& root) {
     if (text.size() > kMaxAnswerBytes) {
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    std::string error;
+    if (!bkf::ParseJsonText(text, root, error)) {
+        bkwt::Log(bkwt::LOG_MAJOR, "Transaction answer refused: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool IsOnlineConfirm(const StoreTransactionInfoInternal& record) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -268,6 +270,30 @@ TEST_F(CommsReliabilityTest, DatagramsUpToTheReceiveBufferAreParsedAndAcknowledg
         } else {
             EXPECT_TRUE(comms.sent.empty()) << sizeCase.length;
         }
+    }
+}
+
+// A client takes the host's ping value into its round trip whatever the value: the mean stays a 32-bit number.
+TEST_F(CommsReliabilityTest, AHostsPingOfAnyValueMovesTheClientsRoundTripWithoutOverflow) {
+    const struct {
+        const char* name;
+        int32_t rtt;
+        std::array<uint8_t, 4> value;
+        int32_t moved;
+    } cases[] = {
+        {"40 ms", 500, {0, 0, 0, 40}, (500 * 90 + 40 * 10) / 100},
+        {"the largest value", std::numeric_limits<int32_t>::max(), {0x7F, 0xFF, 0xFF, 0xFF},
+         std::numeric_limits<int32_t>::max()},
+        {"the smallest value", std::numeric_limits<int32_t>::min(), {0x80, 0, 0, 0}, std::numeric_limits<int32_t>::min()},
+    };
+    for (const auto& pingCase : cases) {
+        tests::LinkSession client(false);
+        ASSERT_TRUE(client.Link().IsDeviceConnected(0));
+        client.Link().InitRtt(0, pingCase.rtt);
+        Bytes ping = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, 0};
+        ping.insert(ping.end(), pingCase.value.begin(), pingCase.value.end());
+        client.Link().ReceiveDatagram(ping.data(), ping.size(), 0);
+        EXPECT_EQ(client.Link().GetDeviceRtt(0), pingCase.moved) << pingCase.name;
     }
 }
 

@@ -254,6 +254,34 @@ TEST(MatchStartTest, ACooperativeMatchStartsOnceOnEveryDeviceWhateverCameFirst) 
     }
 }
 
+// Message 18 on a client: the start is the host's sending time plus what was left of the announcement (both
+// big-endian words); words that would put it past any clock are refused and the start stays unknown.
+TEST(MatchStartTest, AStartWhoseTimesArePastAnyClockIsRefused) {
+    const struct {
+        const char* name;
+        Bytes message;
+        bool taken;
+        int32_t start;
+    } cases[] = {
+        {"1,500 ms left, sent at 700 ms", {18, 0, 0, 0x05, 0xDC, 0, 0, 0x02, 0xBC, 0, 0, 0, 7, 0, 0, 0, 1}, true, 200},
+        {"sent at 2^31 - 1, -2^31 left: far, but on the clock",
+         {18, 0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 7, 0, 0, 0, 1},
+         true,
+         -2001},
+        {"sent at 2^31 - 1, 2^31 - 1 left",
+         {18, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 7, 0, 0, 0, 1},
+         false,
+         0},
+        {"sent at -2^31, -2^31 left", {18, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchDevice client(false);
+        EXPECT_EQ(client.HandleStartGameMessage(c.message.data(), c.message.size()), c.taken);
+        EXPECT_EQ(client.GetStartTime(), c.taken ? client.GetSessionBaseTime() + c.start : 0);
+    }
+}
+
 // The host writes its whole clock for a late joiner into the broadcast packet; from the match over on, 38 goes
 // out every frame.
 TEST(MatchStartTest, TheHostSendsItsClockAndRepeatsTheEnd) {

@@ -192,6 +192,33 @@ TEST(SessionMessageTest, HostOnlyMessagesAreTakenOnlyFromTheHost) {
     }
 }
 
+// The host's clock offset becomes the client's base negated; a cut message and the one offset without a
+// negation (-2^31) are refused with a warning and the base stays.
+TEST(SessionMessageTest, ATimeSyncCutShortOrPastAnyClockIsRefused) {
+    Bytes cut = TimeSync(40, 1234);
+    cut.resize(cut.size() - 2);
+    const struct {
+        const char* what;
+        Bytes message;
+        int32_t base;
+    } cases[] = {
+        {"an offset of 2^31 - 1", TimeSync(40, std::numeric_limits<int32_t>::max()),
+         -std::numeric_limits<int32_t>::max()},
+        {"an offset of -2^31", TimeSync(40, std::numeric_limits<int32_t>::min()), 500},
+        {"a message cut short", cut, 500},
+    };
+    for (const auto& c : cases) {
+        tests::LinkSession session(false);
+        session.SetSessionBaseTime(500);
+        vantor::testing::ScopedCapturingLogSink log;
+        Handle(session, c.message, 0);
+        EXPECT_EQ(session.GetSessionBaseTime(), c.base) << c.what;
+        const auto warnings = std::count_if(log->messages.begin(), log->messages.end(),
+                                            [](const auto& m) { return m.level == vantor::ELL_WARNING; });
+        EXPECT_EQ(warnings, c.base == 500 ? 1 : 0) << c.what;
+    }
+}
+
 // A clock answer turns its request's sample (request time, as clock base - now) into the round trip and stores
 // the offset of the host's mid-trip time to the client's clock; an index of 50 or more is ignored (it would
 // land in the next device's samples).

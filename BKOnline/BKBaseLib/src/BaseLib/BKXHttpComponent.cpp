@@ -108,6 +108,8 @@ bool BKXHttpComponent::Send(BKXHttpProtocol::Method method, const std::string& u
     m_requestUrl = url;
     ResetResponse();
     m_requestText = BuildRequest(method, m_host, m_port, path, parameters, headers, body);
+    m_idempotent = method == BKXHttpProtocol::Method::kGet;
+    m_retried = false;
     return true;
 }
 
@@ -159,6 +161,8 @@ void BKXHttpComponent::Update() {
     if (m_state == kIdle && !m_requestText.empty() && m_proxy != nullptr) {
         m_waiting = true;
         m_state = kWaiting;
+        m_onKeptConnection = ++m_connectionRequests > 1;
+        m_replyBytes = 0;
         m_proxy->BeginSend(m_requestText.data(), m_requestText.size());
         m_sendTime = BK_API_TIME_MS();
     } else if (m_state == kReplied) {
@@ -205,6 +209,7 @@ void BKXHttpComponent::OnConnectSuccess(EventDispatcher&, BKXEvent&) {
     BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, " ");
     m_connecting = false;
     m_connectionLost = false;
+    m_connectionRequests = 0;
     m_state = kIdle;
 }
 
@@ -213,6 +218,7 @@ void BKXHttpComponent::OnDataRecv(EventDispatcher&, BKXEvent& event) {
     // Only the size: a reply may carry a token in a form no redaction recognises (an encrypted token is a
     // bare text), and each client logs what of its replies is safe to show.
     BK_LOG(Log::BKONLINE_LOG_TRACE_ALL, "received %d bytes", received.GetLength());
+    m_replyBytes += received.GetLength();
     if (ParseResponse(received.GetData(), received.GetLength())) {
         if (m_state == kWaiting) {
             m_state = kReplied;
@@ -230,7 +236,26 @@ void BKXHttpComponent::OnDataRecv(EventDispatcher&, BKXEvent& event) {
     }
 }
 
+bool BKXHttpComponent::RetryOnNewConnection() {
+    if (!m_waiting || !m_idempotent || !m_onKeptConnection || m_retried || m_replyBytes != 0 ||
+        m_requestText.empty() || m_proxy == nullptr) {
+        return false;
+    }
+    BK_LOG(Log::BKONLINE_LOG_WARNING, "kept connection closed before the reply: the request goes out again");
+    m_retried = true;
+    m_waiting = false;
+    m_connecting = false;
+    m_state = kNoConnection;
+    ClearServerClose();
+    ResetResponse();
+    m_reconnectPending = true;
+    return true;
+}
+
 void BKXHttpComponent::OnIoError(EventDispatcher&, BKXEvent& event) {
+    if (RetryOnNewConnection()) {
+        return;
+    }
     m_requestText.clear();
     m_connecting = false;
     // The failure is the request's one outcome: no time-out follows it.
@@ -249,6 +274,9 @@ void BKXHttpComponent::OnDisconnect(EventDispatcher&, BKXEvent& event) {
             m_state = kReplied;
         }
         m_waiting = false;
+        return;
+    }
+    if (RetryOnNewConnection()) {
         return;
     }
     const bool reportable = m_waiting && !ServerWillClose();

@@ -11,9 +11,12 @@ namespace BKBaseLib {
 
 // The HTTP/1.1 client of the back-end services: http or https by the URL's scheme, one connection kept
 // to one host and port between requests, one request out at a time, and every outcome one event (a
-// reply of any status, an IO error, or a time-out 30,000 ms after sending). Nothing blocks: the owner
-// calls Update each frame, and the proxy's events and this component's run inside it. A listener may
-// hand the component's owner to SafePoint::DeleteLater.
+// reply of any status, an IO error, or a time-out 30,000 ms after sending). A GET sent on a kept
+// connection that the server closes before a byte of its reply is sent once more on a new connection,
+// as HTTP/1.1 allows for an idempotent request (the server may have closed the idle connection just as
+// the request went out); any other request, or a second such close, is a failure. Nothing blocks: the
+// owner calls Update each frame, and the proxy's events and this component's run inside it. A listener
+// may hand the component's owner to SafePoint::DeleteLater.
 class BKXHttpComponent : public BKXHttp {
 public:
     // 0 no usable connection, 1 connected and idle, 2 request sent, 3 reply complete and not yet
@@ -45,6 +48,8 @@ private:
               const TextMap& parameters, const TextMap& headers);
     void ReportResponse();
     void ReportFailure(const char* message, const BKXEvent* source);
+    // Stores the request out for a new connection when the retry above applies; true when it did.
+    bool RetryOnNewConnection();
 
     void OnConnectSuccess(EventDispatcher& sender, BKXEvent& event);
     void OnDataRecv(EventDispatcher& sender, BKXEvent& event);
@@ -64,6 +69,14 @@ private:
     int32_t m_state = kNoConnection;
     std::string m_requestText;
     int64_t m_sendTime = 0;
+    // The request out is a GET, was sent on a connection that had carried a request before, and has been
+    // retried once; bytes of its reply received.
+    bool m_idempotent = false;
+    bool m_onKeptConnection = false;
+    bool m_retried = false;
+    int64_t m_replyBytes = 0;
+    // Requests sent on the current connection.
+    int32_t m_connectionRequests = 0;
 };
 
 // A new component for an owner.
