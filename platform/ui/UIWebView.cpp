@@ -39,7 +39,7 @@ void UIWebView::reload() {
 void UIWebView::stopLoading() {
     if (m_connection) {
         m_connection->cancel();
-        m_connection.reset();
+        setConnection(nullptr);
     }
 }
 
@@ -74,7 +74,16 @@ void UIWebView::navigate(const std::string& address, UIWebViewNavigationType typ
             view->tellStart();
         }
     });
-    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+    setConnection(net::NSURLConnection::connectionWithRequest(request, this));
+}
+
+void UIWebView::setConnection(std::shared_ptr<net::NSURLConnection> connection) {
+    m_connection = std::move(connection);
+    if (!m_connection) {
+        m_clockHold.reset();
+    } else if (!m_clockHold) {
+        m_clockHold.emplace();
+    }
 }
 
 void UIWebView::tellStart() {
@@ -88,7 +97,7 @@ void UIWebView::tellStart() {
 }
 
 void UIWebView::followRedirect(const std::string& address) {
-    m_connection.reset();
+    setConnection(nullptr);
     m_received.clear();
     if (++m_redirects > kMaxRedirects) {
         if (m_delegate != nullptr) {
@@ -103,7 +112,7 @@ void UIWebView::followRedirect(const std::string& address) {
         return;
     }
     m_address = address;
-    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+    setConnection(net::NSURLConnection::connectionWithRequest(request, this));
 }
 
 void UIWebView::connectionDidReceiveResponse(net::NSURLConnection&, const net::NSURLResponse& response) {
@@ -123,7 +132,7 @@ void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
         followRedirect(target);
         return;
     }
-    m_connection.reset();
+    setConnection(nullptr);
     m_html = std::move(m_received);
     m_received.clear();
     m_script = WebPageScript::Parse(m_html);
@@ -134,7 +143,7 @@ void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
 
 void UIWebView::connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) {
     tellStart();
-    m_connection.reset();
+    setConnection(nullptr);
     m_received.clear();
     if (m_delegate != nullptr) {
         m_delegate->webViewDidFailLoadWithError(*this, error);

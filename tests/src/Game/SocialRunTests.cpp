@@ -151,10 +151,10 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
                                       sandbox.Temp() / (std::string(shape.name) + "-standin.log"));
         ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
         // The run ends soon after the menus are back: the main menu is on top again some fifty frames after the
-        // script's close at frame 8200 (the menus load a step a frame), and each menu frame costs tens of
+        // script's close at frame 360 (the menus load a step a frame), and each menu frame costs tens of
         // milliseconds at these screens' pixels, against a fraction of one for the feature's.
         std::vector<std::string> arguments = {
-            "--sandbox", run.Root().string(), "--input", Script(shape).string(), "--frames", "8300", "--virtual-time"};
+            "--sandbox", run.Root().string(), "--input", Script(shape).string(), "--frames", "460", "--virtual-time"};
         arguments.insert(arguments.end(), shape.arguments.begin(), shape.arguments.end());
         const tests::ProgramRun program =
             tests::RunProgram(VESK3_PROGRAM, arguments, sandbox.Temp() / (std::string(shape.name) + ".log"));
