@@ -56,6 +56,8 @@ void UIWebView::navigate(const std::string& address, UIWebViewNavigationType typ
     if (m_delegate != nullptr && !m_delegate->webViewShouldStartLoadWithRequest(*this, request, type)) {
         return;
     }
+    // A load that replaces one under way keeps the virtual clock held from the one to the other.
+    const app::VirtualClockHold replacing;
     stopLoading();
     m_address = address;
     m_html.clear();
@@ -97,6 +99,8 @@ void UIWebView::tellStart() {
 }
 
 void UIWebView::followRedirect(const std::string& address) {
+    // The hop is part of the load: the virtual clock stays held while the delegate is asked.
+    const app::VirtualClockHold hop;
     setConnection(nullptr);
     m_received.clear();
     if (++m_redirects > kMaxRedirects) {
@@ -125,6 +129,8 @@ void UIWebView::connectionDidReceiveData(net::NSURLConnection&, const std::vecto
 }
 
 void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
+    // Until the delegate has heard the end (and perhaps started the next load), the clock stays held.
+    const app::VirtualClockHold telling;
     tellStart();
     if (!m_redirectTarget.empty()) {
         const std::string target = std::move(m_redirectTarget);
@@ -142,6 +148,7 @@ void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
 }
 
 void UIWebView::connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) {
+    const app::VirtualClockHold telling;
     tellStart();
     setConnection(nullptr);
     m_received.clear();

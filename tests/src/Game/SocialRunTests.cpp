@@ -203,6 +203,8 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         EXPECT_NE(tree.find("text=\"Inbox\""), std::string::npos) << tree;
         EXPECT_EQ(log.find("[views] view-tap"), std::string::npos) << "the tab took the tap";
         EXPECT_NE(log.find("[social] page /kelvo/messages/"), std::string::npos) << log;
+        // The other host's page, reached through a redirect, shows before the close.
+        EXPECT_NE(log.find("[social] page /kelvo/account/signal-upload"), std::string::npos) << log;
         const std::string inbox = run.Read("temp/social-inbox.txt");
         EXPECT_NE(inbox.find("text=\"Messages\""), std::string::npos) << inbox;
 
