@@ -116,8 +116,14 @@ void KelvoBridge::RequestTransfer(const char* fileName, std::atomic<bool>& flag)
         std::lock_guard<std::mutex> hold(m_lock);
         m_fileName.assign(fileName != nullptr ? fileName : "",
                           fileName != nullptr ? strnlen(fileName, kFileNameBytes - 1) : 0);
+        // A running service loop will carry the transfer: the virtual clock waits for it. The flag is raised
+        // under the lock, so a pass that ends meanwhile sees the job and keeps the hold.
+        if (runningLoops() > 0 && !m_transferHold) {
+            m_transferHold = std::make_unique<platform::app::VirtualClockHold>();
+            m_transferHoldSince = std::chrono::steady_clock::now();
+        }
+        flag.store(true, std::memory_order_release);
     }
-    flag.store(true, std::memory_order_release);
     m_wake.notify_all();
 }
 

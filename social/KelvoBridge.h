@@ -4,7 +4,10 @@
 #include "social/LoginLimits.h"
 #include "social/TrophyList.h"
 
+#include "platform/app/VirtualClockHold.h"
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -134,6 +137,9 @@ private:
     // One pass of the service loop, on its thread, without the lock held; true while a request is in
     // flight. A loop that finds another one's pass under way skips its own.
     bool ServicePass();
+    // Ends the virtual clock's hold once no transfer is on its way or waiting (or none can run: no service
+    // address), or once it has lasted its wall-time limit.
+    void EndTransferHoldWhenDone(bool inFlight, bool jobsCannotRun);
     void Alert(const std::string& text);
 
     // Held for every read and write of the Documents files, by whichever bridge; never taken with m_lock.
@@ -150,6 +156,9 @@ private:
     std::atomic<bool> m_uploadRequested{false};
     std::atomic<bool> m_downloadRequested{false};
     std::atomic<int> m_runningLoops{0};
+    // While a transfer the page asked for is on its way, a run under virtual time waits for it; under m_lock.
+    std::unique_ptr<platform::app::VirtualClockHold> m_transferHold;
+    std::chrono::steady_clock::time_point m_transferHoldSince;
     std::vector<uint8_t> m_imageBuffer = std::vector<uint8_t>(kInitialImageBytes, 0);
     std::function<void(const std::string&)> m_alert;
     std::function<void()> m_reloadPage;

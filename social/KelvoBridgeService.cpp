@@ -22,6 +22,9 @@ constexpr std::chrono::milliseconds kIdlePause{20};
 constexpr std::chrono::milliseconds kBusyPause{1};
 // The store key the saves travel under.
 constexpr const char* kSaveKey = "saveFile";
+// The requests' own time-out runs on the program's clock, which stands while the transfer holds it: the hold
+// ends after this much wall time at the latest, so a silent service still times out.
+constexpr std::chrono::seconds kTransferHoldWallLimit{60};
 
 } // namespace
 
@@ -40,6 +43,21 @@ void KelvoBridge::ServiceLoop() {
         });
     }
     m_runningLoops.fetch_sub(1, std::memory_order_acq_rel);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_transferHold.reset();
+}
+
+void KelvoBridge::EndTransferHoldWhenDone(bool inFlight, bool jobsCannotRun) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_transferHold) {
+        return;
+    }
+    const bool jobsWaiting =
+        m_uploadRequested.load(std::memory_order_acquire) || m_downloadRequested.load(std::memory_order_acquire);
+    const bool done = jobsCannotRun || (!inFlight && !jobsWaiting);
+    if (done || std::chrono::steady_clock::now() - m_transferHoldSince > kTransferHoldWallLimit) {
+        m_transferHold.reset();
+    }
 }
 
 std::atomic<int32_t> KelvoBridge::avatarPngLength{0};
@@ -82,6 +100,7 @@ bool KelvoBridge::ServicePass() {
     m_user->Update();
     // Without a service address in the settings nothing could be sent: the jobs wait.
     if (m_user->IsBusy() || m_user->config().url.empty()) {
+        EndTransferHoldWhenDone(m_user->IsBusy(), m_user->config().url.empty());
         return m_user->IsBusy();
     }
     // The page's user, handed over with its flag.
@@ -121,6 +140,7 @@ bool KelvoBridge::ServicePass() {
     } else if (m_downloadRequested.exchange(false, std::memory_order_acq_rel)) {
         m_user->sendGetUserStoreData(kSaveKey, userId());
     }
+    EndTransferHoldWhenDone(m_user->IsBusy(), false);
     return m_user->IsBusy();
 }
 

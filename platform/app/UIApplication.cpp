@@ -7,6 +7,7 @@
 #include "platform/app/RunLoopClock.h"
 #include "platform/app/ScriptControlHook.h"
 #include "platform/app/UIAlertView.h"
+#include "platform/app/VirtualClockHold.h"
 #include "platform/app/UIDevice.h"
 #include "platform/app/UIScreen.h"
 #include "platform/app/UITextField.h"
@@ -657,6 +658,10 @@ void UIApplication::updateFrameWakeThreshold() {
     }
     if (m_settings.frames >= 0) {
         next = std::min(next, static_cast<uint64_t>(m_settings.frames));
+    }
+    // Wall-time work under way: the frames stop at the count they have reached until it is done.
+    if (RunLoopClock::isVirtual() && VirtualClockHold::anyHeld()) {
+        next = std::min(next, frameCount());
     }
     setFrameWakeThreshold(next);
 }

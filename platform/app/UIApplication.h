@@ -211,6 +211,8 @@ public:
     static int exitStatus() { return s_exitStatus.load(std::memory_order_acquire); }
     // The pictures of the settings still to be written (the run ended before their frames).
     std::vector<RunSettings::Picture> outstandingPictures() const;
+    // A virtual-clock hold began or ended (VirtualClockHold): the frames stop or go on.
+    void virtualClockHoldsChanged() { updateFrameWakeThreshold(); }
 
 private:
     void deliver(LifecycleEvent event);

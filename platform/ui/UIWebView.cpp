@@ -45,7 +45,7 @@ void UIWebView::reload() {
 void UIWebView::stopLoading() {
     if (m_connection) {
         m_connection->cancel();
-        m_connection.reset();
+        setConnection(nullptr);
     }
 }
 
@@ -62,6 +62,8 @@ void UIWebView::navigate(const std::string& address, UIWebViewNavigationType typ
     if (m_delegate != nullptr && !m_delegate->webViewShouldStartLoadWithRequest(*this, request, type)) {
         return;
     }
+    // A load that replaces one under way keeps the virtual clock held from the one to the other.
+    const app::VirtualClockHold replacing;
     stopLoading();
     m_address = address;
     m_html.clear();
@@ -80,7 +82,16 @@ void UIWebView::navigate(const std::string& address, UIWebViewNavigationType typ
             view->tellStart();
         }
     });
-    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+    setConnection(net::NSURLConnection::connectionWithRequest(request, this));
+}
+
+void UIWebView::setConnection(std::shared_ptr<net::NSURLConnection> connection) {
+    m_connection = std::move(connection);
+    if (!m_connection) {
+        m_clockHold.reset();
+    } else if (!m_clockHold) {
+        m_clockHold.emplace();
+    }
 }
 
 void UIWebView::tellStart() {
@@ -94,7 +105,9 @@ void UIWebView::tellStart() {
 }
 
 void UIWebView::followRedirect(const std::string& address) {
-    m_connection.reset();
+    // The hop is part of the load: the virtual clock stays held while the delegate is asked.
+    const app::VirtualClockHold hop;
+    setConnection(nullptr);
     m_received.clear();
     if (++m_redirects > kMaxRedirects) {
         if (m_delegate != nullptr) {
@@ -117,7 +130,7 @@ void UIWebView::followRedirect(const std::string& address) {
         return;
     }
     m_address = address;
-    m_connection = net::NSURLConnection::connectionWithRequest(request, this);
+    setConnection(net::NSURLConnection::connectionWithRequest(request, this));
 }
 
 void UIWebView::connectionDidReceiveResponse(net::NSURLConnection&, const net::NSURLResponse& response) {
@@ -130,6 +143,8 @@ void UIWebView::connectionDidReceiveData(net::NSURLConnection&, const std::vecto
 }
 
 void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
+    // Until the delegate has heard the end (and perhaps started the next load), the clock stays held.
+    const app::VirtualClockHold telling;
     tellStart();
     if (!m_redirectTarget.empty()) {
         const std::string target = std::move(m_redirectTarget);
@@ -137,7 +152,7 @@ void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
         followRedirect(target);
         return;
     }
-    m_connection.reset();
+    setConnection(nullptr);
     m_html = std::move(m_received);
     m_received.clear();
     m_script = WebPageScript::Parse(m_html);
@@ -147,8 +162,9 @@ void UIWebView::connectionDidFinishLoading(net::NSURLConnection&) {
 }
 
 void UIWebView::connectionDidFailWithError(net::NSURLConnection&, const app::NSError& error) {
+    const app::VirtualClockHold telling;
     tellStart();
-    m_connection.reset();
+    setConnection(nullptr);
     m_received.clear();
     if (m_delegate != nullptr) {
         m_delegate->webViewDidFailLoadWithError(*this, error);

@@ -2,10 +2,12 @@
 
 #include "platform/app/NSError.h"
 #include "platform/app/UIView.h"
+#include "platform/app/VirtualClockHold.h"
 #include "platform/net/NSURLConnection.h"
 #include "platform/ui/WebPageScript.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::ui {
@@ -65,6 +67,8 @@ public:
 
 private:
     void navigate(const std::string& address, UIWebViewNavigationType type, const std::string* formFields = nullptr);
+    // The page on its way, and the virtual clock's hold for as long as one is.
+    void setConnection(std::shared_ptr<net::NSURLConnection> connection);
     // The delegate hears the start of the current load once.
     void tellStart();
     void followRedirect(const std::string& address);
@@ -75,6 +79,8 @@ private:
 
     UIWebViewDelegate* m_delegate = nullptr;
     std::shared_ptr<net::NSURLConnection> m_connection;
+    // A run under virtual time waits for the page: its frames stop while it loads.
+    std::optional<app::VirtualClockHold> m_clockHold;
     std::string m_address;
     std::string m_html;
     std::string m_received;

@@ -62,6 +62,8 @@ std::string ServiceUrl(int port, const std::string& path) {
 class ServiceClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process's configuration client starts empty, whatever ran before.
+        BKonlineLib::ServerConfig::Reset();
         RunLoopClock::useVirtualTime(0.0);
         SockUtility::SetReachabilityCheck([] { return true; });
         bkonline_tests::BackEndLogCapture::Install();
@@ -73,6 +75,8 @@ protected:
         ServerConfigStore::Instance().ClearBundleSettings();
         SockUtility::SetReachabilityCheck(nullptr);
         RunLoopClock::useSystemTime();
+        // Nor does it keep this test's stand-in, gone now, for the tests after it.
+        BKonlineLib::ServerConfig::Reset();
     }
 };
 

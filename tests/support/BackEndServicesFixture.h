@@ -19,11 +19,13 @@
 namespace vesk::testing {
 
 // Tests against the back-end stand-in. The process's configuration client keeps the first locator
-// address it hears, so one stand-in serves the whole suite; each test starts it afresh, trusts the test
-// CA, and finds the configuration in (fetched by the first test).
+// address it hears, so one stand-in serves the whole suite; the suite starts the client empty (a suite
+// before it may have left another address), each test starts the stand-in afresh, trusts the test CA,
+// and finds the configuration in (fetched by the suite's first test).
 class BackEndServicesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        BKonlineLib::ServerConfig::Reset();
         s_sandbox = new tests::TempSandbox;
         s_certificates = new TestCertificates;
         if (TestCertificates::Make(s_sandbox->Temp() / "certificates", *s_certificates)) {
@@ -31,6 +33,8 @@ protected:
         }
     }
     static void TearDownTestSuite() {
+        // The address of the stand-in, gone with the suite, stays for no other test.
+        BKonlineLib::ServerConfig::Reset();
         delete s_standIn;
         delete s_certificates;
         delete s_sandbox;

@@ -4,6 +4,7 @@
 #include "tests/support/BlobDecoder.h"
 #include "tests/support/LocalHttpServer.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,8 @@ public:
         std::string method;
         std::string target;
         std::map<std::string, std::string> fields;
+        // When it came, before its answer left: orders it among the requests of other servers.
+        std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
     };
     std::vector<Seen> requests() const {
         std::lock_guard<std::mutex> hold(m_lock);

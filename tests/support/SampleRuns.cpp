@@ -134,7 +134,7 @@ const std::vector<SampleRun>& SampleRuns() {
         {"scripts/run",
          {"--online", "--input", "tools/bundle/online-store.input", "--frames", "1340", "--virtual-time"}},
         {"scripts/run", {"--online", "--input", "tools/bundle/online.input", "--frames", "8600", "--virtual-time"}},
-        {"scripts/run", {"--online", "--input", "tools/bundle/social.input", "--frames", "8300", "--virtual-time"}},
+        {"scripts/run", {"--online", "--input", "tools/bundle/social.input", "--frames", "460", "--virtual-time"}},
         {"build/tools/gui/guishow",
          {"--layout", "gui-sample.xml", "--input", "tools/bundle/gui-sample.input", "--frames", "120",
           "--virtual-time"}},

@@ -2,6 +2,7 @@
 
 #include "tests/support/LocalHttpServer.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,8 @@ public:
         // A POST's body as it came, and its form fields decoded, in their order (repeated names kept).
         std::string body;
         std::vector<std::pair<std::string, std::string>> fields;
+        // When it came, before its answer left: orders it among the requests of other servers.
+        std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
     };
 
     SocialStandIn(const LocalHttpServer::TlsFiles& tls, std::string queryKey);

@@ -2,6 +2,8 @@
 
 #include "tools/online/OnlineSandbox.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace tools::online {
@@ -64,11 +66,19 @@ std::string SocialStandIns::WithSettings(const std::string& settings, const std:
 }
 
 void SocialStandIns::Poll(const std::filesystem::path& storeFolder) {
+    // The new requests of both servers, logged in the order they came (a page asked for after a save's upload
+    // was answered follows it, however late this poll runs).
+    struct Line {
+        std::chrono::steady_clock::time_point arrived;
+        std::string text;
+    };
+    std::vector<Line> lines;
     const std::vector<vesk::testing::SocialStandIn::Request> pages = m_web.requests();
     for (std::size_t i = m_webLogged; i < pages.size(); ++i) {
         const auto& request = pages[i];
-        m_log("social " + request.method + " " + request.path +
-              (request.parameters.count("data") != 0 ? StartQueryLine(request) : std::string()));
+        lines.push_back({request.arrived, "social " + request.method + " " + request.path +
+                                              (request.parameters.count("data") != 0 ? StartQueryLine(request)
+                                                                                     : std::string())});
     }
     m_webLogged = pages.size();
     const std::vector<vesk::testing::KelvoWebServiceStandIn::Seen> calls = m_service.requests();
@@ -76,14 +86,20 @@ void SocialStandIns::Poll(const std::filesystem::path& storeFolder) {
         const auto& fields = calls[i].fields;
         const auto function = fields.find("f");
         const auto key = fields.find("k");
-        m_log("social-service " + (function != fields.end() ? function->second : std::string("?")) +
-              (key != fields.end() ? " " + key->second : std::string()));
+        lines.push_back({calls[i].arrived, "social-service " +
+                                               (function != fields.end() ? function->second : std::string("?")) +
+                                               (key != fields.end() ? " " + key->second : std::string())});
         if (function != fields.end() && function->second == "66" && key != fields.end()) {
             vesk::online::WriteWholeFile(storeFolder / ("social-store-" + key->second),
                                          m_service.storeValue(key->second));
         }
     }
     m_serviceLogged = calls.size();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.arrived < b.arrived; });
+    for (const Line& line : lines) {
+        m_log(line.text);
+    }
 }
 
 } // namespace tools::online

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <memory>
+#include <mutex>
 
 namespace BKonlineLib {
 namespace {
@@ -83,9 +84,35 @@ void YsoldeComponent::OnResponseSuccess(BKBaseLib::BKXHttpEventResponseReady& re
     Raise(APIBaseEvent::EventSuccess, 0, "", body);
 }
 
+namespace {
+
+std::mutex& ServerConfigLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<YsoldeComponent>& ServerConfigSlot() {
+    static std::unique_ptr<YsoldeComponent> slot;
+    return slot;
+}
+
+} // namespace
+
 YsoldeComponent& ServerConfig::Instance() {
-    static YsoldeComponent instance;
-    return instance;
+    const std::lock_guard<std::mutex> hold(ServerConfigLock());
+    std::unique_ptr<YsoldeComponent>& slot = ServerConfigSlot();
+    if (!slot) {
+        slot = std::make_unique<YsoldeComponent>();
+    }
+    return *slot;
+}
+
+void ServerConfig::Reset() {
+    std::unique_ptr<YsoldeComponent> old;
+    {
+        const std::lock_guard<std::mutex> hold(ServerConfigLock());
+        old = std::move(ServerConfigSlot());
+    }
 }
 
 } // namespace BKonlineLib

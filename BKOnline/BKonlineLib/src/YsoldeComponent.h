@@ -3,6 +3,7 @@
 #include "BKOnline/BKonlineLib/src/APIBase.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace BKonlineLib {
@@ -53,6 +54,9 @@ private:
 class ServerConfig {
 public:
     static YsoldeComponent& Instance();
+    // Replaces the client with a fresh one, its table empty (tests: one process runs many, each starting
+    // from no configuration). Nothing may hold the old client then.
+    static void Reset();
 };
 
 } // namespace BKonlineLib

@@ -7,6 +7,7 @@
 #include "platform/app/UIApplication.h"
 #include "platform/app/UITextField.h"
 #include "platform/app/UIView.h"
+#include "platform/app/VirtualClockHold.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/media/MPMusicPlayerController.h"
 #include "platform/motion/CMMotionManager.h"
@@ -376,6 +377,37 @@ TEST_F(ScriptedInputTest, AWaitHoldsTheStepsAfterItUntilThePlayerIsInPlay) {
     alone.useProgramFrames();
     RunWithGameFrames(alone, 30);
     EXPECT_EQ(view->calls.size(), 3u);
+}
+
+// Under virtual time a hold (a page on its way) stops the program's frames at the count they had reached, whatever
+// the main thread does meanwhile; its end on another thread wakes the main thread, and the frames run on to the
+// limit.
+TEST_F(ScriptedInputTest, AVirtualClockHoldStopsTheFramesUntilItEnds) {
+    RunSettings settings;
+    settings.frames = 8;
+    UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);
+    counted.useProgramFrames();
+    auto hold = std::make_unique<VirtualClockHold>();
+    std::atomic<int> passed{0}; // frames the program thread has gone past
+    std::thread program([&] {
+        for (int frame = 0; frame < 8; ++frame) {
+            UIApplication::countFrame();
+            ++passed;
+        }
+    });
+    while (counted.frameCount() < 1) {
+        std::this_thread::yield();
+    }
+    for (int pass = 0; pass < 5; ++pass) {
+        counted.runOnce(RunLoopClock::now());
+    }
+    EXPECT_EQ(counted.frameCount(), 1u);
+    EXPECT_EQ(passed.load(), 0);
+    std::thread([&] { hold.reset(); }).join();
+    counted.run();
+    program.join();
+    EXPECT_TRUE(counted.isTerminated());
+    EXPECT_EQ(passed.load(), 8);
 }
 
 TEST_F(ScriptedInputTest, SensorStepsReachTheMotionManagers) {

@@ -1,4 +1,5 @@
 #include "platform/app/NSRunLoop.h"
+#include "platform/app/VirtualClockHold.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/WebPageScript.h"
 #include "platform/net/TrustAnchors.h"
@@ -16,6 +17,9 @@ namespace {
 
 using platform::ui::UIWebView;
 using platform::ui::UIWebViewNavigationType;
+
+// Whether a load holds a run's virtual clock.
+bool ClockHeld() { return platform::app::VirtualClockHold::anyHeld(); }
 
 TEST(WebPageScriptTest, TheTitleAndLiteralDeclarationsOfInlineScriptsAnswer) {
     const auto page =
@@ -78,9 +82,13 @@ TEST(UIWebViewTest, PagesAreFetchedAndTheDelegateHearsEachStep) {
     auto view = std::make_shared<UIWebView>();
     view->setDelegate(&recorder);
 
+    // The virtual clock is held while a page is on its way, whichever way its load ends.
+    EXPECT_FALSE(ClockHeld());
     view->loadRequest(server.base() + "/home");
     EXPECT_TRUE(view->isLoading());
+    EXPECT_TRUE(ClockHeld());
     ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
+    EXPECT_FALSE(ClockHeld());
     view->clickLink(server.base() + "/next");
     ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"ask 5 /home", "start", "finish Page home", "ask 0 /next",
@@ -92,6 +100,7 @@ TEST(UIWebViewTest, PagesAreFetchedAndTheDelegateHearsEachStep) {
     recorder.allow = false;
     view->clickLink(server.base() + "/elsewhere?secret=1");
     EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(ClockHeld());
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Page next");
     EXPECT_EQ(server.requestCount(), 2);
 
@@ -100,8 +109,10 @@ TEST(UIWebViewTest, PagesAreFetchedAndTheDelegateHearsEachStep) {
     view->loadRequest("http://127.0.0.1:1/refused?pass=x");
     EXPECT_EQ(view->describeContents(), "address=\"http://127.0.0.1:1/refused\"");
     ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
+    EXPECT_FALSE(ClockHeld());
     view->loadRequest(server.base() + "/stopped");
     view->stopLoading();
+    EXPECT_FALSE(ClockHeld());
     loop.runQueuedFunctionsUntil([] { return false; }, 0.2);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"ask 0 /elsewhere?secret=1", "ask 5 /refused?pass=x", "start",
                                                          "fail", "ask 5 /stopped"}));
@@ -145,6 +156,7 @@ TEST(UIWebViewTest, RedirectHopsAreAskedAgainAndFollowedInTheSameView) {
     view->loadRequest(server.base() + "/one");
     ASSERT_TRUE(loop.runQueuedFunctionsUntil([&] { return !view->isLoading(); }, 20.0));
     loop.runQueuedFunctionsUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(ClockHeld()) << "a refused hop ends the load";
     EXPECT_EQ(refusing.events, (std::vector<std::string>{"ask 5 /one", "start", "ask 5 /two", "ask 5 /page"}));
     EXPECT_EQ(server.requestCount(), 5);
 }

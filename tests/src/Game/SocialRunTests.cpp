@@ -152,7 +152,7 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
                                       sandbox.Temp() / (std::string(shape.name) + "-standin.log"));
         ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
         // The run ends soon after the menus are back: the main menu is on top again some fifty frames after the
-        // script's close at frame 8200 (the menus load a step a frame), and each menu frame costs tens of
+        // script's close at frame 360 (the menus load a step a frame), and each menu frame costs tens of
         // milliseconds at these screens' pixels, against a fraction of one for the feature's.
         std::vector<std::string> arguments = {
             "--sandbox", run.Root().string(), "--input", Script(shape).string(), "--frames",
@@ -205,6 +205,8 @@ TEST_F(SocialRunTest, TheMenusSocialButtonOpensTheFeatureWhoseViewClosesBackToTh
         EXPECT_NE(tree.find("text=\"Inbox\""), std::string::npos) << tree;
         EXPECT_EQ(log.find("[views] view-tap"), std::string::npos) << "the tab took the tap";
         EXPECT_NE(log.find("[social] page /kelvo/messages/"), std::string::npos) << log;
+        // The other host's page, reached through a redirect, shows before the close.
+        EXPECT_NE(log.find("[social] page /kelvo/account/signal-upload"), std::string::npos) << log;
         const std::string inbox = run.Read("temp/social-inbox.txt");
         EXPECT_NE(inbox.find("text=\"Messages\""), std::string::npos) << inbox;
 

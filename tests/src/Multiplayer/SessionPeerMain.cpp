@@ -70,9 +70,21 @@ int main(int argc, char** argv) {
             }
         }
     } else {
-        if (!peer.Search() ||
-            !RunFrames(peer, kTimeoutMs,
-                       [&] { return peer.GetLobbyList().GetPlayersCount() > 0 && peer.JoinListedGame(0); }) ||
+        // A search broadcasts its few discoveries at once; the host, a program started beside this one, may not
+        // listen yet on a busy machine. While nothing is listed the search is asked again every half second, as
+        // a player refreshes the list of games.
+        int64_t nextSearch = MonotonicMs() + 500;
+        const auto listed = [&] {
+            if (peer.GetLobbyList().GetPlayersCount() > 0) {
+                return peer.JoinListedGame(0);
+            }
+            if (MonotonicMs() >= nextSearch) {
+                nextSearch = MonotonicMs() + 500;
+                peer.GetComms()->ResetDiscoverCounters();
+            }
+            return false;
+        };
+        if (!peer.Search() || !RunFrames(peer, kTimeoutMs, listed) ||
             !RunFrames(peer, kTimeoutMs, [&] {
                 peer.ProcessIncomingMessages();
                 return peer.IsStartLoadingReceived();
