@@ -13,6 +13,7 @@
 #include "Player/TDamageInfo.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,10 +50,21 @@ void Regenerate(CGameObject* object, const CMPLoadoutComponent& loadout, int32_t
 
 } // namespace
 
+namespace {
+
+// A sum of counters held to the 32-bit range: the host's score messages carry any 32-bit value.
+int32_t SaturatedSum(int32_t total, int32_t added) {
+    const int64_t sum = static_cast<int64_t>(total) + added;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
 void MpPlayer::AddPoints(int32_t points, int32_t scoreGained) {
-    matchPoints += points;
+    matchPoints = SaturatedSum(matchPoints, points);
     if (points != 0) {
-        score += scoreGained;
+        score = SaturatedSum(score, scoreGained);
     }
 }
 

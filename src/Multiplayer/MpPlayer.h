@@ -200,7 +200,7 @@ struct MpPlayer {
     int32_t captures = 0;
     int32_t captureStreak = 0;
 
-    // Match points += points; the score moves only with points that are not 0.
+    // Match points += points; the score moves only with points that are not 0. Both stay within 32 bits.
     void AddPoints(int32_t points, int32_t scoreGained);
     void AddKill() { ++kills; }
     void AddStreakKill();

@@ -5,14 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(MpPlayerTest, PointsMoveTheScoreOnlyWhenTheyAreNotZero) {
     const struct {
         int32_t points, scoreGained, matchPoints, score;
-    } cases[] = {{0, 5, 0, 0}, {3, 5, 3, 5}, {-2, 4, -2, 4}};
+        int32_t start; // points and score before
+    } cases[] = {{0, 5, 0, 0, 0},
+                 {3, 5, 3, 5, 0},
+                 {-2, 4, -2, 4, 0},
+                 // A score message may carry any 32-bit value: the counters stop at their range's ends.
+                 {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 7},
+                 {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, -7}};
     for (const auto& c : cases) {
         MpPlayer player;
+        player.AddPoints(c.start, c.start);
         player.AddPoints(c.points, c.scoreGained);
         EXPECT_EQ(player.GetMatchPoints(), c.matchPoints) << c.points;
         EXPECT_EQ(player.GetScore(), c.score) << c.points;
