@@ -62,8 +62,9 @@ std::string ServiceUrl(int port, const std::string& path) {
 class ServiceClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The process's configuration client starts empty, whatever ran before.
+        // The process's configuration client starts empty, whatever ran before, and its listener is this test's.
         BKonlineLib::ServerConfig::Reset();
+        m_configHeard = std::make_unique<Heard>(BKonlineLib::ServerConfig::Instance());
         RunLoopClock::useVirtualTime(0.0);
         SockUtility::SetReachabilityCheck([] { return true; });
         bkonline_tests::BackEndLogCapture::Install();
@@ -78,6 +79,12 @@ protected:
         // Nor does it keep this test's stand-in, gone now, for the tests after it.
         BKonlineLib::ServerConfig::Reset();
     }
+
+    // The listener of the process's configuration client as this test made it.
+    Heard& ConfigHeard() { return *m_configHeard; }
+
+private:
+    std::unique_ptr<Heard> m_configHeard;
 };
 
 TEST(ServiceEventTest, EventsCopyAndCloneTheirFields) {
@@ -230,12 +237,6 @@ TEST_F(ServiceClientTest, ASilentServerTimesOutOnceAndIdleConnectionsCloseAfterT
         idle.Update();
         EXPECT_EQ(idle.GetHttp() == nullptr, idleSeconds == 8) << idleSeconds;
     }
-}
-
-// The listener of the process's configuration client, which lives as long as the client does.
-Heard& ConfigHeard() {
-    static Heard* const heard = new Heard(BKonlineLib::ServerConfig::Instance());
-    return *heard;
 }
 
 // The configuration and locator stand-in over TLS (the test CA's server certificate, which the client

@@ -1,4 +1,5 @@
 #include "social/KelvoBridge.h"
+#include "social/ProfileRecord.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/InstallKey.h"
@@ -295,7 +296,7 @@ TEST_F(KelvoBridgeTest, BothBuildsBridgesWritingTheLoginAtOnceLeaveOneWholeRecor
     padThread.join();
     EXPECT_EQ(failedWrites.load(), 0);
     EXPECT_EQ(badReads.load(), 0);
-    EXPECT_EQ(sandbox.Read("Documents/profile.sav").size(), 64u);
+    EXPECT_EQ(sandbox.Read("Documents/profile.sav").size(), kelvo::ProfileRecord::kRecordBytes);
 }
 
 TEST(KelvoBridgeSingleton, EveryThreadGetsTheOneBridgeOfItsBuild) {

@@ -16,12 +16,18 @@ namespace iap {
 
 namespace {
 
-bool ReadJsonObject(std::string_view text, Json::Value& root) {
+// The answer's JSON, or false with the reason in error (a text too long, or one the reader refuses).
+bool ParseAnswer(std::string_view text, Json::Value& root, std::string& error) {
     if (text.size() > kMaxAnswerBytes) {
+        error = "longer than an answer can be";
         return false;
     }
+    return bkf::ParseJsonText(text, root, error);
+}
+
+bool ReadJsonObject(std::string_view text, Json::Value& root) {
     std::string error;
-    if (!bkf::ParseJsonText(text, root, error)) {
+    if (!ParseAnswer(text, root, error)) {
         bkwt::Log(bkwt::LOG_MAJOR, "Transaction answer refused: %s", error.c_str());
         return false;
     }
@@ -100,8 +106,14 @@ bool SendTransactionRequest(bkwt::UrlConnection& connection, const std::string& 
 }
 
 bool ReadValidationAnswer(std::string_view text, StoreTransactionInfoInternal& record) {
+    // The reader's reason is a detail: the caller says in one major line why the answer does not validate.
     Json::Value root;
-    if (!ReadJsonObject(text, root) || !root.isObject()) {
+    std::string error;
+    if (!ParseAnswer(text, root, error)) {
+        bkwt::Log(bkwt::LOG_INFO, "Transaction answer refused: %s", error.c_str());
+        return false;
+    }
+    if (!root.isObject()) {
         return false;
     }
     for (const std::string& name : root.getMemberNames()) {
