@@ -101,13 +101,14 @@ std::vector<std::string> StoreLines(const std::string& log) {
     return lines;
 }
 
-// The share of pixels of the band (rows top to bottom, fractions of the height; the middle three quarters of
-// the width) that differ clearly between the two pictures.
-double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, double top, double bottom) {
+// The share of pixels of the box (fractions of the width and the height) that differ clearly between the two
+// pictures.
+double ChangedShareIn(const tests::PngPicture& a, const tests::PngPicture& b, double left, double right, double top,
+                      double bottom) {
     size_t changed = 0;
     size_t all = 0;
     for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y) {
-        for (int x = a.width / 8; x < a.width * 7 / 8; ++x) {
+        for (int x = static_cast<int>(left * a.width); x < static_cast<int>(right * a.width); ++x) {
             int difference = 0;
             for (int channel = 0; channel < 3; ++channel) {
                 difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
@@ -117,6 +118,12 @@ double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, doub
         }
     }
     return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
+// The share of pixels of the band (rows top to bottom, fractions of the height; the middle three quarters of
+// the width) that differ clearly between the two pictures.
+double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, double top, double bottom) {
+    return ChangedShareIn(a, b, 1.0 / 8.0, 7.0 / 8.0, top, bottom);
 }
 
 // The balance a credit file holds, and the transactions of its delivered purchases; -1 when there is none or it
@@ -136,25 +143,6 @@ int32_t SavedCredits(const std::string& file, std::vector<std::string>* delivere
         *delivered = content.delivered;
     }
     return UnprotectValue(content.balanceWord, true);
-}
-
-// The share of pixels of the box (fractions of the width and the height) that differ clearly between the two
-// pictures.
-double ChangedShareIn(const tests::PngPicture& a, const tests::PngPicture& b, double left, double right, double top,
-                      double bottom) {
-    size_t changed = 0;
-    size_t all = 0;
-    for (int y = static_cast<int>(top * a.height); y < static_cast<int>(bottom * a.height); ++y) {
-        for (int x = static_cast<int>(left * a.width); x < static_cast<int>(right * a.width); ++x) {
-            int difference = 0;
-            for (int channel = 0; channel < 3; ++channel) {
-                difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
-            }
-            changed += difference > 48 ? 1 : 0;
-            ++all;
-        }
-    }
-    return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
 }
 
 // What the stand-in was asked, one word a request: "config", or the POST's action.
