@@ -526,7 +526,12 @@ void CScriptManager::LogFailure(lua_State* coroutine, int status, const char* wh
         }
     }
     message += "\n" + ScriptTraceback(coroutine) + "\n";
-    vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+    vantor::os::Printer::log(message.c_str(), FailureLevel());
+}
+
+vantor::E_LOG_LEVEL CScriptManager::FailureLevel() const {
+    // The program ending stops every script: that is no fault of theirs.
+    return m_sandbox.GetStop() == CScriptSandbox::STOP_ENDING ? vantor::ELL_INFORMATION : vantor::ELL_ERROR;
 }
 
 // --- Chunks and globals --------------------------------------------------------------------------------
@@ -580,7 +585,7 @@ int CScriptManager::RunChunk(const char* chunkName) {
             message += std::string(" (") + m_sandbox.GetStopReason() + ")";
         }
         message += "\n" + (m_chunkTraceback.empty() ? std::string("stack traceback: (none)") : m_chunkTraceback) + "\n";
-        vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+        vantor::os::Printer::log(message.c_str(), FailureLevel());
         status = status == 0 ? kStatusRunError : status;
     }
     lua_settop(m_state, 0);

@@ -5,6 +5,8 @@
 #include "Script/ScriptArg.h"
 #include "Script/ScriptRef.h"
 
+#include "vantor/ILogSink.h"
+
 #include <lua.hpp>
 
 struct SScriptCommandEntry;
@@ -142,6 +144,8 @@ private:
     // A start refused because the key's thread still runs is how a waiting hook behaves each frame: it is
     // told once per key, as information.
     void LogBusyRefusal(int key, intptr_t owner);
+    // The level of a failed or stopped call's line: information when the program's end stopped it.
+    vantor::E_LOG_LEVEL FailureLevel() const;
     // The end of a thread operation: the host stack is emptied, or, inside a script call, set back to
     // the top the operation found.
     void EndThreadOperation(int foundTop);
