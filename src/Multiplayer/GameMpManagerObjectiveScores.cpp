@@ -21,9 +21,8 @@ constexpr int32_t kTextPointTakenFromOther = 1507;
 // The local player's statistics of the flag kinds 1 to 3 and of a point taken.
 constexpr int32_t kFlagStats[3] = {13, 15, 16};
 constexpr int32_t kStatPointTaken = 19;
-// Announcer entries: the local player took a flag, a team mate did; a capture.
+// Announcer entries: the local player took a flag; a capture.
 constexpr int32_t kVoiceFlagTakenByMe = 24;
-constexpr int32_t kVoiceFlagTakenByMate = 25;
 constexpr int32_t kVoiceFlagCaptured = 21;
 
 int32_t GainOf(const IComponentData* data, size_t entry) {
@@ -64,8 +63,10 @@ void GameMpManager::AwardFlagScore(int32_t kind, int32_t playerIndex) {
             }
         }
     }
-    if (kind == FLAG_TAKEN && (local || (me != nullptr && me->team == player->team))) {
-        AddVoiceQueueEntry(local ? kVoiceFlagTakenByMe : kVoiceFlagTakenByMate, 0);
+    // A team mate's take is already announced by whoever handled it (the flag on the host, the flag
+    // message on a client): only the taker's own line is this score's.
+    if (kind == FLAG_TAKEN && local) {
+        AddVoiceQueueEntry(kVoiceFlagTakenByMe, 0);
     } else if (kind == FLAG_CAPTURED) {
         AddVoiceQueueEntry(kVoiceFlagCaptured, 0);
     }

@@ -39,6 +39,8 @@ void GameMpManager::MP_SendRespawnMessage(int32_t playerIndex, int32_t spawnPoin
     message_words::PutWord(message + 6, static_cast<uint32_t>(spawnPointId));
     AppendToPacket(message, sizeof message);
     if (MpPlayer* player = FindPlayer(playerIndex)) {
+        // The point just used is the one the next choice skips, for the host's own player as for the others.
+        player->lastSpawnPointId = spawnPointId;
         player->armour = 0.0f;
         player->dead = false;
         // Cleared on the host as on every client, so that both count the round's survivors alike.
@@ -87,6 +89,7 @@ bool GameMpManager::HandleRespawnMessage(const uint8_t* message, size_t size) {
     player->dead = false;
     player->armour = 0.0f;
     player->knockedDownThisRound = false;
+    player->lastSpawnPointId = spawnPointId;
     CGameObject* object = player->gameObject;
     if (object == nullptr) {
         return true;

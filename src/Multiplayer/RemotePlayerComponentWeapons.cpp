@@ -13,6 +13,7 @@
 #include "Objects/Records/CComponentRemotePlayer.h"
 #include "Objects/Records/CComponentRemoteWeapon.h"
 #include "Objects/Records/CComponentWeapon.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Scene/NodeSearch.h"
 #include "Sound/CSoundManager.h"
@@ -276,7 +277,21 @@ void RemotePlayerComponent::StopFire() {
         mech->StopFire();
         return;
     }
-    if (m_mech.Get() != nullptr || m_vehicle.Get() != nullptr || m_mountedGunId != 0) {
+    // A seat's gun goes back to its first fire mode, so that its next shot starts from a released trigger.
+    if (CGameObject* vehicle = m_vehicle.Get()) {
+        const auto* car = dynamic_cast<const CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR));
+        if (CWeaponComponent* gun = car != nullptr ? car->GetGun() : nullptr) {
+            gun->SelectFireMode(0, false);
+        }
+        return;
+    }
+    if (m_mountedGunId != 0) {
+        if (CWeaponComponent* gun = MountedGunWeapon()) {
+            gun->SelectFireMode(0, false);
+        }
+        return;
+    }
+    if (m_mech.Get() != nullptr) {
         return;
     }
     if (m_fireLoopSound >= 0 && m_fireLoopEmitter >= 0) {

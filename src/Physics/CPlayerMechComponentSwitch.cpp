@@ -58,14 +58,18 @@ void CPlayerMechComponent::SetEnabled(bool enabled) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "Player mech: this level allows no mech, not entered\n");
         return;
     }
+    // The mech left is named before leaving: in a session the pilot lets go of it on the way out.
+    const CGameObject* left = enabled ? nullptr : m_mech.Get();
+    const int32_t leftId = left != nullptr ? left->GetId() : -1;
     SwitchCommon(enabled);
     if (enabled) {
         Enter();
     } else {
         Leave();
     }
-    const CGameObject* mech = m_mech.Get();
-    bkf::Printf("[mech] %s mech %d\n", enabled ? "entered" : "left", mech != nullptr ? mech->GetId() : -1);
+    const CGameObject* entered = enabled ? m_mech.Get() : nullptr;
+    bkf::Printf("[mech] %s mech %d\n", enabled ? "entered" : "left",
+                enabled ? (entered != nullptr ? entered->GetId() : -1) : leftId);
     RegisterInputEvents(enabled);
     if (m_mover != nullptr) {
         m_mover->SetMode(enabled ? 1 : 0);

@@ -10,9 +10,13 @@
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
+#include "Objects/Records/CComponentWeapon.h"
 #include "Player/CPowerUpComponent.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Progress/CPlayerStats.h"
 #include "Render/CVeskSceneManager.h"
@@ -20,9 +24,19 @@
 namespace {
 
 // The pickup that a killed holder of the weapon leaves: the DropTemplate of the weapon's data (component
-// type 71). The weapon data is not read yet, so no weapon names one.
-int32_t WeaponDropTemplate(int32_t /*weaponTemplateId*/) {
-    return -1;
+// type 71), negative for none.
+int32_t DropTemplateOf(const CComponentWeapon* weapon) {
+    return weapon != nullptr ? weapon->DropTemplate : -1;
+}
+
+// The shared weapon data of a weapon template, or null.
+const CComponentWeapon* TemplateWeaponData(int32_t weaponTemplateId) {
+    const CLevel* level = GetLevel();
+    const CGameObjectManager* library = level != nullptr ? level->GetObjectManager() : nullptr;
+    if (library == nullptr || weaponTemplateId < 0) {
+        return nullptr;
+    }
+    return ComponentDataCast<CComponentWeapon>(library->GetComponentData(weaponTemplateId, COMPONENT_WEAPON));
 }
 
 // The statistic counted when the local player kills a flag carrier.
@@ -114,11 +128,14 @@ void CHealthComponent::DropWeaponOnDeath() {
     int32_t dropTemplate = -1;
     if (IsLocalPlayer()) {
         if (const CWeaponManager* weapons = CWeaponManager::Get()) {
-            dropTemplate = WeaponDropTemplate(weapons->GetCurrentWeaponId());
+            // The weapon's own data, which may be private to it, before the template's.
+            const CWeaponComponent* weapon = weapons->GetCurrentWeapon();
+            dropTemplate = DropTemplateOf(weapon != nullptr ? weapon->GetWeaponData()
+                                                            : TemplateWeaponData(weapons->GetCurrentWeaponId()));
         }
     } else if (const auto* remote =
                    dynamic_cast<const RemotePlayerComponent*>(m_owner->GetComponent(COMPONENT_REMOTE_PLAYER))) {
-        dropTemplate = WeaponDropTemplate(remote->GetCurrentWeaponId());
+        dropTemplate = DropTemplateOf(TemplateWeaponData(remote->GetCurrentWeaponId()));
     }
     CGameObject* drop = dropTemplate >= 0 ? level->AcquireObject(dropTemplate) : nullptr;
     if (drop == nullptr) {

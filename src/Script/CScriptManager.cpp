@@ -8,6 +8,7 @@
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstdio>
@@ -375,6 +376,7 @@ void CScriptManager::Shutdown() {
         m_hasProtectedEntry = false;
         m_busySlots[0] = m_busySlots[1] = 0;
         m_updateSlots[0] = m_updateSlots[1] = 0;
+        m_busyRefusalsLogged.clear();
         lua_close(m_state);
         m_state = nullptr;
     }
@@ -524,7 +526,12 @@ void CScriptManager::LogFailure(lua_State* coroutine, int status, const char* wh
         }
     }
     message += "\n" + ScriptTraceback(coroutine) + "\n";
-    vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+    vantor::os::Printer::log(message.c_str(), FailureLevel());
+}
+
+vantor::E_LOG_LEVEL CScriptManager::FailureLevel() const {
+    // The program ending stops every script: that is no fault of theirs.
+    return m_sandbox.GetStop() == CScriptSandbox::STOP_ENDING ? vantor::ELL_INFORMATION : vantor::ELL_ERROR;
 }
 
 // --- Chunks and globals --------------------------------------------------------------------------------
@@ -578,7 +585,7 @@ int CScriptManager::RunChunk(const char* chunkName) {
             message += std::string(" (") + m_sandbox.GetStopReason() + ")";
         }
         message += "\n" + (m_chunkTraceback.empty() ? std::string("stack traceback: (none)") : m_chunkTraceback) + "\n";
-        vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+        vantor::os::Printer::log(message.c_str(), FailureLevel());
         status = status == 0 ? kStatusRunError : status;
     }
     lua_settop(m_state, 0);
@@ -679,6 +686,16 @@ void CScriptManager::LogRefusedStart(int key, intptr_t owner, const char* reason
                               key, static_cast<long long>(owner), reason);
 }
 
+void CScriptManager::LogBusyRefusal(int key, intptr_t owner) {
+    if (std::find(m_busyRefusalsLogged.begin(), m_busyRefusalsLogged.end(), key) != m_busyRefusalsLogged.end()) {
+        return;
+    }
+    m_busyRefusalsLogged.push_back(key);
+    vantor::os::Printer::logf(vantor::ELL_INFORMATION,
+                              "[script] thread of function key %d (owner %lld) not started: %s\n", key,
+                              static_cast<long long>(owner), "a thread of the same function still runs");
+}
+
 void CScriptManager::EndThreadOperation(int foundTop) {
     lua_settop(m_state, m_sandbox.IsInCall() ? foundTop : 0);
 }
@@ -691,7 +708,7 @@ int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args
     const int foundTop = lua_gettop(m_state);
     for (int i = NextMarkedSlot(m_busySlots, 0); i < kThreadCount; i = NextMarkedSlot(m_busySlots, i + 1)) {
         if (m_threads[static_cast<size_t>(i)].GetFunctionKey() == key) {
-            LogRefusedStart(key, owner, "a thread of the same function still runs");
+            LogBusyRefusal(key, owner);
             return START_BUSY;
         }
     }

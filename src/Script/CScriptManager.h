@@ -5,6 +5,8 @@
 #include "Script/ScriptArg.h"
 #include "Script/ScriptRef.h"
 
+#include "vantor/ILogSink.h"
+
 #include <lua.hpp>
 
 struct SScriptCommandEntry;
@@ -139,6 +141,11 @@ private:
     // Every start that starts nothing is logged with its reason: a hook that silently never runs is the
     // hardest fault of a level to find.
     static void LogRefusedStart(int key, intptr_t owner, const char* reason);
+    // A start refused because the key's thread still runs is how a waiting hook behaves each frame: it is
+    // told once per key, as information.
+    void LogBusyRefusal(int key, intptr_t owner);
+    // The level of a failed or stopped call's line: information when the program's end stopped it.
+    vantor::E_LOG_LEVEL FailureLevel() const;
     // The end of a thread operation: the host stack is emptied, or, inside a script call, set back to
     // the top the operation found.
     void EndThreadOperation(int foundTop);
@@ -169,6 +176,8 @@ private:
     // with work in Update (an idle frame costs next to nothing).
     SlotMarks m_busySlots = {};
     SlotMarks m_updateSlots = {};
+    // The keys whose busy refusal has been logged (keys are registry references, reused after a shutdown).
+    std::vector<int> m_busyRefusalsLogged;
 };
 
 // Prints the values of a Lua stack to standard output: "total in stack %d", then one line per value

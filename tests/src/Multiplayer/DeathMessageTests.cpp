@@ -220,6 +220,19 @@ TEST_F(DeathMessageTest, TheRespawnRequestAndTheRespawnAsBytes) {
     EXPECT_FALSE(client.GetPlayer(1).knockedDownThisRound);
 }
 
+// Every respawn, the host's own player's included, makes its point the one the next choice skips, on the
+// host and on each client.
+TEST_F(DeathMessageTest, ARespawnRemembersItsPointOnEveryDevice) {
+    for (const int32_t playerIndex : {0, 1}) {
+        host.GetPlayer(playerIndex).lastSpawnPointId = 3;
+        client.GetPlayer(playerIndex).lastSpawnPointId = 3;
+        host.MP_SendRespawnMessage(playerIndex, 9);
+        EXPECT_EQ(host.GetPlayer(playerIndex).lastSpawnPointId, 9) << "player " << playerIndex;
+        Deliver();
+        EXPECT_EQ(client.GetPlayer(playerIndex).lastSpawnPointId, 9) << "player " << playerIndex;
+    }
+}
+
 // The host's kill of the client's player reaches the client; the client's request brings the player back at
 // the spawn point the host chose, on the host and on the client.
 TEST_F(DeathMessageTest, AKilledClientRespawnsWhereTheHostChoseOnBothDevices) {

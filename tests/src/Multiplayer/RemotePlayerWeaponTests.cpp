@@ -1,6 +1,8 @@
 // Another player's avatar and the weapons it shows: the remote weapon's ammunition and flash, and the avatar's
 // weapon list built from its record (dual models, fire sounds in turn, seats that fire nothing, no weapons).
 #include "Data/CDataStream.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Multiplayer/CRemoteWeaponComponent.h"
 #include "Objects/ComponentFactory.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
@@ -10,6 +12,9 @@
 #include "Objects/Records/CComponentRemotePlayer.h"
 #include "Objects/Records/CComponentRemoteWeapon.h"
 #include "Objects/Records/CComponentWeapon.h"
+#include "Physics/CVehicleCarComponent.h"
+#include "Physics/RegisterVehicleComponents.h"
+#include "Player/CWeaponComponent.h"
 
 #include "tests/src/Player/ProjectileTestWorld.h"
 #include "tools/level/SamplePlayer.h"
@@ -340,6 +345,50 @@ TEST_F(RemotePlayerWeaponTest, TheDriverSeatFiresNothingAndLeavingItEndsTheGunne
     avatar.FireWeapon(kPistol, 0, 0);
     EXPECT_EQ(sound.played, (std::vector<int32_t>{0}));
     EXPECT_EQ(avatar.GetWeapons()[0].weapon->GetClip(), 9);
+}
+
+// Stopping the fire of a player in a vehicle's gunner seat or on a mounted gun puts that gun back to its
+// first fire mode.
+TEST_F(RemotePlayerWeaponTest, StoppingTheFireResetsTheSeatsGunToItsFirstMode) {
+    // A gun of two fire modes, in the second one, on an object the level finds by its id.
+    auto* zone = new CZone;
+    zone->SetId(4);
+    level.GetZoneManager()->AddZone(zone);
+    const auto gunInSecondMode = [&](int32_t id) -> std::pair<CGameObject*, CWeaponComponent*> {
+        CGameObject& object = MakeObject(70);
+        object.SetId(id);
+        object.SetZone(zone);
+        zone->ApplyPendingObjects();
+        CComponentWeapon& data = Keep(CComponentWeapon{});
+        data.FireModes.resize(2);
+        auto* gun = AddComponent<CWeaponComponent>(object, COMPONENT_WEAPON, &data);
+        gun->Setup();
+        gun->SelectFireMode(1, false);
+        EXPECT_EQ(gun->GetMode(), 1);
+        return {&object, gun};
+    };
+
+    RegisterVehicleComponents();
+    RemotePlayerComponent& gunner = MakeAvatar({Entry(kPistol, false, true)});
+    CGameObject& vehicle = MakeObject(60);
+    auto* car = AddComponent<CVehicleCarComponent>(vehicle, COMPONENT_VEHICLE_CAR, nullptr);
+    ASSERT_NE(car, nullptr);
+    const auto [carGunObject, carGun] = gunInSecondMode(801);
+    car->SetGunObject(carGunObject);
+    gunner.EnterVehicle(&vehicle, true);
+    gunner.StopFire();
+    EXPECT_EQ(carGun->GetMode(), 0) << "the vehicle's gun";
+
+    RemotePlayerComponent& mounted = MakeAvatar({Entry(kPistol, false, true)});
+    const auto [mountObject, mountGun] = gunInSecondMode(802);
+    mounted.UseMountedGun(802);
+    mounted.StopFire();
+    EXPECT_EQ(mountGun->GetMode(), 0) << "the mounted gun";
+
+    for (CGameObject* object : {carGunObject, mountObject}) {
+        object->SetZone(nullptr);
+    }
+    zone->ApplyPendingObjects();
 }
 
 TEST_F(RemotePlayerWeaponTest, AnAvatarWithoutWeaponsIgnoresSwitchPostureAndFire) {

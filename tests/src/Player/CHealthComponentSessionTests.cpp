@@ -8,14 +8,19 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Level/CGameObjectPool.h"
 #include "Objects/CFlagComponent.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMPLoadout.h"
+#include "Objects/Records/CComponentPowerUp.h"
+#include "Objects/Records/CComponentWeapon.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/PlayerComponent.h"
 
 #include "HealthTestWorld.h"
 #include "tests/src/Multiplayer/FlagMessageDecoder.h"
 #include "tests/src/Objects/TestComponent.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +354,52 @@ TEST_F(HealthSessionTest, ACarriedFlagLandsOnTheGroundInItsCarriersZone) {
     level.GetZoneManager()->ForgetZone(&field);
     objects.clear();
     session.reset(); // before the zones, as above
+}
+
+// On the session's server a killed player leaves the pickup its current weapon names; a weapon that names
+// none leaves nothing.
+TEST_F(HealthSessionTest, AKilledPlayerLeavesThePickupOfItsWeapon) {
+    constexpr int32_t kRifle = 55;
+    constexpr int32_t kPistol = 56;
+    constexpr int32_t kRifleAmmo = 301;
+    CObjectLibraryWriter writer;
+    CComponentWeapon rifle;
+    rifle.DropTemplate = kRifleAmmo;
+    writer.AddTemplate(kRifle).Add(rifle, false);
+    writer.AddTemplate(kPistol).Add(CComponentWeapon{}, false);
+    CComponentPowerUp ammo;
+    ammo.weaponId = kRifle;
+    writer.AddTemplate(kRifleAmmo).Add(ammo, false);
+    const std::unique_ptr<CGameObjectManager> library = writer.BuildManager();
+    level.SetObjectManager(library.get());
+    StartSession(true, 1);
+    const auto armed = [this](int32_t slot, int32_t weaponId) -> CHealthComponent& {
+        CHealthComponent& health = MakeParticipant(slot, &HealthSessionTest::RemotePlayer);
+        dynamic_cast<RemotePlayerComponent*>(health.GetOwner()->GetComponent(COMPONENT_REMOTE_PLAYER))
+            ->SetCurrentWeaponId(weaponId);
+        return health;
+    };
+    CHealthComponent& pistolHolder = armed(2, kPistol);
+    CHealthComponent& rifleHolder = armed(1, kRifle);
+    pistolHolder.Kill();
+    EXPECT_TRUE(level.GetDroppedObjects().empty());
+    rifleHolder.Kill();
+    ASSERT_EQ(level.GetDroppedObjects().size(), 1u);
+    const CGameObject* drop = nullptr;
+    for (const CObjectPoolManager::TGmObjPool& entry : level.GetObjectPools()) {
+        if (entry.pool && entry.pool->GetInUseCount() > 0) {
+            EXPECT_EQ(entry.pool->GetTemplateId(), kRifleAmmo);
+            drop = entry.pool->GetObject(0);
+        }
+    }
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->GetId(), level.GetDroppedObjects()[0].objectId);
+    EXPECT_TRUE(drop->IsActive());
+
+    objects.clear();
+    session.reset();
+    level.DestroyPools();
+    level.SetObjectManager(level.GetObjectLibrary());
 }
 
 } // namespace

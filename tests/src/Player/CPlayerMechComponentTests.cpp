@@ -249,7 +249,11 @@ TEST_F(PlayerMechCockpitTest, InASessionTheGaugeReadsTheMechsHealth) {
     EXPECT_EQ(gauge->GetLayerTime(0), 250);
     EXPECT_TRUE(mech->IsActive());
     EXPECT_FALSE(mech->IsVisible());
+    mech->SetId(77);
+    testing::internal::CaptureStdout();
     pilot->SetEnabled(false);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[mech] left mech 77\n"), std::string::npos) << printed;
     EXPECT_TRUE(mech->IsVisible());
     EXPECT_EQ(pilot->GetMech(), nullptr) << "a session forgets the mech on leaving";
 }

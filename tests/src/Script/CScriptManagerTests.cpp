@@ -26,11 +26,14 @@ TEST_F(ScriptHostTest, TheSameKeyIsRefusedWhileItsThreadIsBusyAndTheFirstStaysUn
     EXPECT_EQ(host->StartThread(key.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
     host->Update(400);
     EXPECT_EQ(host->StartThread(key.Get(), 0, nullptr, 7), CScriptManager::START_BUSY);
-    // A refused start says so: a hook that silently never runs is hard to find.
-    EXPECT_NE(Log().find("[script] thread of function key " + std::to_string(key.Get()) +
-                         " (owner 7) not started: a thread of the same function still runs"),
-              std::string::npos)
-        << Log();
+    EXPECT_EQ(host->StartThread(key.Get(), 0, nullptr, 7), CScriptManager::START_BUSY);
+    // A refused start says so, once: a hook that silently never runs is hard to find, and one refused
+    // each frame while its last run waits would drown the log.
+    const std::string refusal = "[script] thread of function key " + std::to_string(key.Get()) +
+                                " (owner 7) not started: a thread of the same function still runs";
+    const size_t told = Log().find(refusal);
+    ASSERT_NE(told, std::string::npos) << Log();
+    EXPECT_EQ(Log().find(refusal, told + 1), std::string::npos) << Log();
     const CScriptThread& first = host->GetThread(0);
     EXPECT_EQ(first.GetState(), CScriptThread::STATE_WAIT_TIME);
     EXPECT_EQ(first.GetWaitTime(), 600);

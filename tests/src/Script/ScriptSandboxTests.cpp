@@ -346,6 +346,15 @@ TEST_F(ScriptHostTest, TheEndOfTheProgramStopsARunningScriptAndEveryLaterOne) {
     host->Update(10);
     EXPECT_FALSE(host->GetThread(0).IsBusy()) << "the next call is stopped as well";
     EXPECT_NE(Run("never = true"), 0);
+    // The program's end is no fault of the scripts: their stops are told as information.
+    int stops = 0;
+    for (const auto& message : log->messages) {
+        if (message.text.find("the program is ending") != std::string::npos) {
+            ++stops;
+            EXPECT_EQ(message.level, vantor::ELL_INFORMATION) << message.text;
+        }
+    }
+    EXPECT_EQ(stops, 3) << "the runaway's, the looping thread's and the chunk's";
     CScriptSandbox::ClearEndingRequest();
     EXPECT_EQ(Run("again = true"), 0);
 }
