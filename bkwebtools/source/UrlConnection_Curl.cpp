@@ -19,9 +19,8 @@ namespace bkwt {
 
 UrlConnectionSettings::UrlConnectionSettings() : trustAnchorFile(platform::net::TrustAnchorFile()) {}
 
-namespace {
-
-// What the worker's callbacks reach; one per connection, reused by its transfers.
+// What the worker's callbacks reach; one per connection, reused by its transfers. Not in the anonymous
+// namespace: the transfer that holds it is declared in the connection's header.
 struct TransferContext {
     std::atomic<bool> cancelled{false};
     MutableData* body = nullptr;
@@ -31,6 +30,8 @@ struct TransferContext {
     unsigned receivedBytes = 0;
     bool tooLarge = false;
 };
+
+namespace {
 
 bool IsHttpsUrl(const std::string& url) {
     return url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;

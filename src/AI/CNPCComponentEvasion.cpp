@@ -358,7 +358,7 @@ bool CNPCComponent::TakeCover(CCoverPoint* point) {
     m_facingTurnPending = low;
     const int32_t row = low ? AnimRow(m_coverLeft ? NPCAnim::EnterCoverLeft : NPCAnim::EnterCoverRight)
                             : AnimRow(NPCAnim::HighCoverEnter);
-    const uint32_t flags = low ? NPCAction::FLAG_PINNED : 0;
+    const uint32_t flags = low ? static_cast<uint32_t>(NPCAction::FLAG_PINNED) : 0u;
     const int32_t param = low ? kPurposeCover : kPurposeHighCover;
     const vector3df& position = cover->GetPosition();
     CZone* zone = cover->GetOwner() != nullptr ? cover->GetOwner()->GetZone() : m_owner->GetZone();

@@ -26,7 +26,7 @@ bool ReadExactly(IReadFile& file, void* buffer, int64_t count) {
 } // namespace
 
 CCustomPakReader::CCustomPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths, bool ownHandles)
-    : m_file(file), m_ignoreCase(ignoreCase), m_ignorePaths(ignorePaths), m_ownHandles(ownHandles),
+    : m_file(file), m_ignoreCase(ignoreCase), m_ownHandles(ownHandles),
       m_names(ignoreCase, ignorePaths) {
     if (m_file == nullptr) {
         return;

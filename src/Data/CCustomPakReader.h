@@ -64,7 +64,6 @@ private:
     std::unique_ptr<char[]> m_nameTable;
     std::vector<SCustomPakFileEntry> m_entries; // in the order of the name table
     bool m_ignoreCase;
-    bool m_ignorePaths;
     bool m_ownHandles;
     EPackDamage m_damage = EPackDamage::None;
     vantor::io::CArchiveNameTable m_names;

@@ -25,8 +25,8 @@ public:
         std::string settings;
         bool isPublic = true;
         int32_t id = -1;
-        std::string name;
-        std::string master;
+        std::string name{};
+        std::string master{};
         uint8_t option1 = 1;
         uint8_t option2 = 0;
         uint8_t maxPlayers = 12;

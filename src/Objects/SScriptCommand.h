@@ -10,7 +10,7 @@ class CGameObject;
 struct paramData {
     int intValue = 0;
     float floatValue = 0.0f;
-    std::string text;
+    std::string text{};
     bool flag = false;
     CGameObject* object = nullptr;
 };

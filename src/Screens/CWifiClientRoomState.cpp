@@ -25,8 +25,8 @@ void TrackClientRoom(int32_t eventId, int32_t reason, int32_t elapsedMs) {
 
 } // namespace
 
-CWifiClientRoomState::CWifiClientRoomState(bool fromServerList)
-    : m_fromServerList(fromServerList), m_table(waiting_room::FindAs<CMenuTable>(kPlayerTable)) {
+CWifiClientRoomState::CWifiClientRoomState(bool /*fromServerList*/)
+    : m_table(waiting_room::FindAs<CMenuTable>(kPlayerTable)) {
     waiting_room::SetShown(waiting_room::Find(kStartButton), false);
     waiting_room::SetShown(waiting_room::Find(kStartExtra), false);
     waiting_room::SetVisible(waiting_room::Find(kWaitingText), true);

@@ -22,7 +22,8 @@ public:
     static constexpr int32_t kConnectionLostScreen = 150178;
     static constexpr int32_t kServerFullScreen = 8533;
 
-    // Whether the room was opened from the server list (the list below always opens it with false).
+    // Whether the room was opened from the server list (the list below always opens it with false);
+    // nothing in the room depends on it.
     explicit CWifiClientRoomState(bool fromServerList);
     ~CWifiClientRoomState() override;
 
@@ -39,7 +40,6 @@ private:
     bool FollowHost();
     void Leave();
 
-    bool m_fromServerList = false;
     CMenuTable* m_table = nullptr;
     int32_t m_elapsedMs = 0;
     bool m_connectionLostShown = false;

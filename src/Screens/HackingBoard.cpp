@@ -88,7 +88,7 @@ void HackingBoard::TraceBeams() {
             }
             if (cell->type == '0') {
                 const uint8_t mark = IsVerticalBeam(direction) ? kVertical : kHorizontal;
-                cell->lit = (cell->lit == kDark || cell->lit == mark) ? mark : kCrossed;
+                cell->lit = (cell->lit == kDark || cell->lit == mark) ? mark : uint8_t{kCrossed};
             } else if (cell->type == 'A' && CornerJoins(cell->parameter, -direction)) {
                 cell->lit = CornerMark(cell->parameter);
                 direction = CornerOtherSide(cell->parameter, -direction);

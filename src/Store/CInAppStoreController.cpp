@@ -21,11 +21,6 @@ constexpr const char* kCashTypeKey = "virtual_cash_type";
 constexpr const char* kCoinsCashType = "gold";
 constexpr const char* kCreditsCashType = "credit";
 
-bool HasCashType(const iap::StoreItem& item, const char* cashType) {
-    const char* field = item.GetString(kCashTypeKey);
-    return field != nullptr && std::strcmp(field, cashType) == 0;
-}
-
 bool HasCashType(const iap::StoreTransactionInfo& transaction, const char* cashType) {
     const char* field = transaction.GetString(kCashTypeKey);
     return field != nullptr && std::strcmp(field, cashType) == 0;

@@ -78,7 +78,7 @@ struct SNodeSource {
     std::array<float, 3> position{0, 0, 0};
     std::array<float, 4> rotation{0, 0, 0, 1};
     int32_t mesh = -1;
-    std::vector<int32_t> materials;
+    std::vector<int32_t> materials{};
     int32_t light = -1;
     int32_t camera = -1;
     // A level-of-detail mesh instance in place of the mesh: the level-of-detail controller's name and, per mesh,

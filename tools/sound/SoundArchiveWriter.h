@@ -15,8 +15,8 @@ struct SoundArchiveMember {
     uint16_t method = 0;         // written as it is; the data stays the bytes given
     bool ownSignature = false;   // "QL\4\5" in place of "PK\3\4"
     bool sizesAfterName = false; // flag bit 3: zero sizes in the header, the 12-byte block after the extra field
-    std::string extraField;
-    std::optional<uint32_t> indexOffset; // written in the index in place of the true data offset
+    std::string extraField{};
+    std::optional<uint32_t> indexOffset{}; // written in the index in place of the true data offset
 };
 
 // Writes the engine's sound archives in memory: the members' local entries in the order added, then,

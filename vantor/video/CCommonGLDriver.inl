@@ -104,7 +104,8 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::parseExten
     if (extensions == nullptr) {
         return;
     }
-    os::Printer::log("Available OpenGL extensions:", ELL_INFORMATION);
+    // The list runs to a hundred lines and more: it is for debugging, below the driver's facts.
+    os::Printer::log("Available OpenGL extensions:", ELL_TRACE);
     const char* name = extensions;
     while (*name != '\0') {
         const char* end = std::strchr(name, ' ');
@@ -117,7 +118,7 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::parseExten
             // The log line holds at most 1024 bytes.
             char line[1024];
             std::snprintf(line, sizeof line, "\t%.*s", static_cast<int>(length), name);
-            os::Printer::log(line, ELL_INFORMATION);
+            os::Printer::log(line, ELL_TRACE);
         }
         if (end == nullptr) {
             break;

@@ -45,7 +45,7 @@ void Post(const CoreEvent::DataType& event) {
 } // namespace
 
 InputManager::Impl::Impl(InputManager* owner)
-    : m_owner(owner), m_keyboard(owner), m_mouse(owner), m_phoneController(owner) {
+    : m_keyboard(owner), m_mouse(owner), m_phoneController(owner) {
     s_current.store(this, std::memory_order_release);
     Accelerometer().setDelegate(&m_accelerometerDelegate);
     Accelerometer().setUpdateInterval(kDefaultAccelerometerInterval);

@@ -18,8 +18,8 @@ struct CContainerPerk {
     int32_t secondRequirement = 0;
     int32_t iconFrame = 0;
     int32_t value7 = 0;
-    vantor::core::stringc nameKey;
-    vantor::core::stringc descriptionKey;
+    vantor::core::stringc nameKey{};
+    vantor::core::stringc descriptionKey{};
     int32_t price = 0;
     bool purchased = false;
 

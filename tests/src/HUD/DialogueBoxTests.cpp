@@ -82,8 +82,6 @@ protected:
     LoopNotingBox box;
 };
 
-} // namespace
-
 // A 40-character line with a 4000 ms recording at speed 25 types at 50 characters a second (800 ms), holds 3200
 // ms and gives way 4000 ms after it began; the next line has no recording and holds as long after its own
 // typing. After the last line the box goes and event 69 is posted once.
@@ -230,3 +228,5 @@ TEST_F(DialogueBoxTest, TheControllerStartsAndReplacesConversations) {
     dialogue.Update(kDialogueFrameMs);
     EXPECT_FALSE(dialogue.IsConversationShown());
 }
+
+} // namespace

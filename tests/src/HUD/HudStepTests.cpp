@@ -92,8 +92,6 @@ protected:
     PlayerComponent* walker = nullptr;
 };
 
-} // namespace
-
 TEST(HudValuesTest, TheHealthBarIsEmptyAtThirtyPerCentAndOverfillsAboveTheMaximum) {
     const struct {
         float health;
@@ -298,3 +296,5 @@ TEST_F(HudStepTest, TheSkipButtonFollowsTheCentringOfTheScreen) {
     EXPECT_EQ(skip.GetX(), 50 - 112) << "the same offsets move it no further";
     EXPECT_EQ(skip.GetTouchRect().x1, 256);
 }
+
+} // namespace

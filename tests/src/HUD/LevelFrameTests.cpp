@@ -185,8 +185,6 @@ protected:
     std::unique_ptr<CLevel> level;
 };
 
-} // namespace
-
 // One frame with every layer set draws them in the overlay's order: upper bar, script fade, flash, the
 // interface's controls and the HUD step (its hit marker, popup and panel), lower bar, the match's texts and
 // lists, the timed text, the saved notice and the status line.
@@ -517,8 +515,6 @@ TEST_F(LevelFrameTest, EntriesLayOutByTheirKindAndArea) {
     EXPECT_EQ(fonts[1]->texts[1].alpha, 0);
 }
 
-namespace {
-
 // A session of four players in team mode 1: the local player 0 at the origin facing +y (up the radar), player 1
 // its teammate, players 2 and 3 enemies; radar range 100.
 class RadarTest : public LevelFrameTest {
@@ -570,8 +566,6 @@ protected:
     SOverlayState state;
     CInGameInterface overlay{state};
 };
-
-} // namespace
 
 // The heading of the radar's plate for a facing, and a blip's blink from 650 ms: shown in 600..650 and 200..399,
 // hidden in 400..599 and 1..199.
@@ -657,8 +651,6 @@ TEST_F(RadarTest, ACapturePointWithoutItsComponentShowsNoGauge) {
     EXPECT_TRUE(sheet->Paints().empty());
 }
 
-namespace {
-
 // The local player of the radar's session with the icons sheet cached.
 class StatusIconTest : public RadarTest {
 protected:
@@ -674,8 +666,6 @@ protected:
 
     RecordingSprite* icons = &AddSheet("game_actions_icons.bsprite", 50);
 };
-
-} // namespace
 
 // Icons go in front of those added before; at most five a row, the later ones dropped; each row is rebuilt
 // every update, so an icon leaves the frame its reward does.
@@ -760,3 +750,5 @@ TEST(PerkIconTest, APerkPopsOverItsFirst150Ms) {
         EXPECT_NEAR(CInGameInterface::PerkPopScale(age.ageMs), age.scale, 1e-5f) << age.ageMs;
     }
 }
+
+} // namespace

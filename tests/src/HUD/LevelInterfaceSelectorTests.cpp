@@ -217,10 +217,6 @@ TEST_F(LevelInterfaceJetpackTest, HoldingJumpWithTheJetpackTakesOff) {
     EXPECT_EQ(view->GetJetpackCountdown(), 300);
 }
 
-} // namespace
-
-namespace {
-
 // The pistol as a scoped weapon whose look slows from 0.8 to 0.4 over the scope's zoom, with a crosshair sheet.
 class LevelInterfaceScopeTest : public LevelInterfaceSelectorTest {
 protected:
@@ -236,8 +232,6 @@ protected:
         return {{10, rifle}, {20, Weapon("RailGun")}};
     }
 };
-
-} // namespace
 
 // The scope opens sniper mode with the weapon's bounds and start; the look factor follows the weapon's zoom
 // sensitivity at the slider (equal bounds count as the start, never a division by zero); closing pops the
@@ -289,8 +283,6 @@ TEST_F(LevelInterfaceScopeTest, WeaponItemsShowTheWeaponsPicture) {
     EXPECT_EQ(weapons.GetItemFrame(0), 0);
 }
 
-namespace {
-
 // The level's interface as the weapon reads it: an overlay whose slider the player moves.
 class ScopeSliderUi : public leveltest::NullLevelUi {
 public:
@@ -307,8 +299,6 @@ public:
     bool open = false;
     float slider = 30.0f;
 };
-
-} // namespace
 
 // While the scope is open the player's speed is blended again every frame from where the slider stands, from
 // 0.8 at the scope's first bound to 0.4 at its second; closing it gives the player full speed back.
@@ -355,3 +345,5 @@ TEST_F(LevelInterfaceScopeTest, AWeaponPickUpNoticeShowsTheWeaponsPicture) {
         EXPECT_TRUE(normal.IsItemNoticeActive());
     }
 }
+
+} // namespace

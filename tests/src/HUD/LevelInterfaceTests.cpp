@@ -45,8 +45,6 @@ protected:
     CHud hud;
 };
 
-} // namespace
-
 // Kinds 0 to 4 take schemes 0 to 4, kind 5 the seventh scheme; any other kind is stored as 0.
 TEST_F(LevelInterfaceTest, TheControlKindChoosesTheScheme) {
     CLevelInterfaceReduced view(nullptr, schemes, &hud, false);
@@ -168,8 +166,6 @@ TEST_F(LevelInterfaceTest, TheNormalViewLayoutAndSide) {
     EXPECT_TRUE(reduced.SaveLayout(none));
     EXPECT_TRUE(none.getBytes().empty());
 }
-
-namespace {
 
 // The item and credits notices share one place: a new pick-up restarts the item notice, and credits wait
 // for it to run out before their own 2000 ms.
@@ -344,10 +340,6 @@ TEST_F(LevelInterfaceTest, TheCountdownDrawsItsFrameCentred) {
     EXPECT_EQ(paints[0].alpha, 255);
 }
 
-} // namespace
-
-namespace {
-
 // A session of player 0, as server or client.
 class SeatSession : public GameMpManager {
 public:
@@ -356,8 +348,6 @@ public:
         m_myPlayerId = 0;
     }
 };
-
-} // namespace
 
 // A driver whose gunner seat is free is offered that seat, a gunner whose driver seat is free the driver's; a
 // full car, or one without the player, offers neither. Pressed on the server the player changes seats at once
@@ -423,3 +413,5 @@ TEST_F(LevelInterfaceTest, TheSeatButtonsOfferTheFreeSeatOfThePlayersVehicle) {
         }
     }
 }
+
+} // namespace

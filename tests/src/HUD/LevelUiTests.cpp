@@ -59,8 +59,6 @@ protected:
     std::unique_ptr<CLevel> level;
 };
 
-} // namespace
-
 // The start of play builds both views, shows the normal one and makes it current.
 TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
     EXPECT_FALSE(level->HasActiveInterface());
@@ -589,3 +587,5 @@ TEST_F(LevelUiTest, ChatPhrasesReachTheLevelsOverlay) {
     level->Update(500);
     EXPECT_EQ(Ui().GetOverlay().chat.front().timeLeftMs, 3000);
 }
+
+} // namespace

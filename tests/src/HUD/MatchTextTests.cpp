@@ -79,8 +79,6 @@ protected:
     TextSession session;
 };
 
-} // namespace
-
 TEST(ScoreStripTest, RankingBoxesAndColours) {
     const struct {
         std::vector<int32_t> scores;
@@ -203,3 +201,5 @@ TEST_F(MatchTextTest, ANoticeMessageReplacesTheTextOnScreenAndRestartsItsTime) {
     EXPECT_EQ(session.GetMatchHud().serverText.size(), GameMpManager::kNoticeTextSize);
     EXPECT_FALSE(session.HandleNoticeTextMessage(full.data(), full.size() - 1));
 }
+
+} // namespace

@@ -79,8 +79,6 @@ protected:
     ControlsStackUi* ui = nullptr;
 };
 
-} // namespace
-
 // Each page is typed at 25 characters a second and held until its hold is strictly past the delay: with a
 // delay of 0 it moves on in the frame its typing completes, with a delay of one frame a frame later. Every page
 // plays its voice-over. The ids are copied: the caller's array is gone before the pages are shown.
@@ -205,3 +203,5 @@ TEST_F(PopupTest, TheTextIsDrawnOnTheChatboard) {
         EXPECT_EQ(font->GetLineSpacing(), 3);
     }
 }
+
+} // namespace

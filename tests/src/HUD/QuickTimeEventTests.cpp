@@ -70,8 +70,6 @@ protected:
     std::unique_ptr<CLevel> level;
 };
 
-} // namespace
-
 // "FIRE" starts the fire gesture as "fire" does; an unknown or over-long name starts nothing and answers 0;
 // without the tutorial sheet, or while an event waits (which it keeps), Start answers -1.
 TEST_F(QuickTimeEventTest, EventsStartByNameOneAtATime) {
@@ -219,3 +217,5 @@ TEST_F(QuickTimeEventTest, TheEventIsDrawnCentredInTheViewport) {
     target.setSize(size);
     target.setViewport({0, 0, size.Width, size.Height});
 }
+
+} // namespace

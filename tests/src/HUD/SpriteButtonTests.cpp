@@ -83,8 +83,6 @@ protected:
     ButtonTextFont* font = nullptr;
 };
 
-} // namespace
-
 // The touch rectangle holds both frames; once the frames or the flip are set, only the rest frame counts.
 TEST_F(SpriteButtonTest, TheTouchRectangleCoversBothFramesUntilFramesOrFlipAreSet) {
     CButtonSpr button(100, 50, "buttons.bsprite", 0, 1);
@@ -195,8 +193,6 @@ TEST_F(SpriteButtonTest, ATextButtonIsItsTextAndAlwaysOpaque) {
     EXPECT_EQ(font->drawn[0].alpha, 255);
 }
 
-namespace {
-
 // An animated button on a sheet of three animations: idle (0), pressed (1), and an activation (2) of two frames
 // of 100 ms; frames take 50 ms.
 class SteadyAnimButton : public CAnimButton {
@@ -217,8 +213,6 @@ CSprite& AnimatedSheet(CSprite& sheet, std::string& bytes) {
     EXPECT_TRUE(sheet.Load(ReadBytes(bytes).get()));
     return sheet;
 }
-
-} // namespace
 
 // The activation animation plays to its end before the button reports the activation; a press meanwhile
 // neither restarts it nor activates again, until Cancel re-arms the button.
@@ -255,3 +249,5 @@ TEST_F(SpriteButtonTest, AnAnimButtonPlaysItsActivationToTheEndOnce) {
     EXPECT_EQ(button.GetAnimation(), 0);
     EXPECT_FALSE(button.WasActivated());
 }
+
+} // namespace

@@ -83,8 +83,6 @@ protected:
     int taps = 0;
 };
 
-} // namespace
-
 // W 100, threshold 25, 16 ms frames: a release at 20 slides back (20 -> 10 -> 0) and taps; one at 30 carries on
 // (39, 48 ...) and brings in the previous item, wrapping to the last, once it passes 100. A release at -30 runs
 // the other way to the next item.
@@ -199,8 +197,6 @@ TEST_F(SweepSelectorTest, TheDraggedItemAndItsNeighbourArePaintedWithTheirTexts)
     EXPECT_EQ(font.drawn[1].text, "%n%s");
 }
 
-namespace {
-
 // A HUD selector over a 100 x 40 rectangle whose frames take 50 ms, holding the keys 10, 11 and 12.
 class SteadyHudSelector : public CHudSweepSelector {
 public:
@@ -216,8 +212,6 @@ public:
 };
 
 const int kHudFinger = 0;
-
-} // namespace
 
 // A finger held 500 ms without sweeping is one long press per press, and lifting it then is no tap; a short press
 // is a tap.
@@ -304,3 +298,5 @@ TEST(HudSweepSelector, TheHighlightRisesHoldsAndFalls) {
     EXPECT_EQ(levels, (std::vector<int32_t>{200, 150, 100, 50, 0, 0}));
     EXPECT_FLOAT_EQ(selector.expansion, 0.0f);
 }
+
+} // namespace

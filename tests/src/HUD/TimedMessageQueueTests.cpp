@@ -44,8 +44,6 @@ protected:
     CTimedMessageQueue queue;
 };
 
-} // namespace
-
 // Three messages added in one frame show from the next update, each for its own time, in order; the screen
 // then stays empty until another is added, which shows from the following update.
 TEST_F(TimedMessageQueueTest, MessagesShowInOrderForTheirTimes) {
@@ -140,3 +138,5 @@ TEST_F(TimedMessageQueueTest, AFullRingDropsTheNewMessage) {
         EXPECT_EQ(ShownIds(100), c.expected) << c.name;
     }
 }
+
+} // namespace

@@ -166,8 +166,6 @@ std::vector<SActionCase> ActionCases() {
     };
 }
 
-} // namespace
-
 // Without a time limit a step waits for its action alone; with 1000 ms at 16.7 ms frames its time left is
 // truncated each frame (983, 966, ...) and it ends on the 59th frame, the first to reach 0 or less. Each end
 // is one EvTutorialStepEnded, and the level forgets the step as its current popup.
@@ -474,3 +472,5 @@ TEST_F(TutorialStepTest, TheBlinkingPartsTurnEvery200Ms) {
     Frames(12);
     EXPECT_TRUE(change->IsBlinkOn());
 }
+
+} // namespace

@@ -297,8 +297,6 @@ TEST_F(CommsReliabilityTest, AHostsPingOfAnyValueMovesTheClientsRoundTripWithout
     }
 }
 
-} // namespace
-
 // A reliable datagram that the full game queue cannot take is neither queued nor recorded (so not
 // acknowledged); its resend is taken once the queue has drained, and only once.
 TEST_F(CommsReliabilityTest, ADatagramTheFullQueueCannotTakeStaysUnacknowledged) {
@@ -319,3 +317,5 @@ TEST_F(CommsReliabilityTest, ADatagramTheFullQueueCannotTakeStaysUnacknowledged)
     }
     EXPECT_EQ(ReceivedCounters(receiverSession), std::vector<int32_t>{7});
 }
+
+} // namespace

@@ -465,7 +465,7 @@ TEST_F(SessionStartTest, ThreePeerProgramsAgreeOnTheClockAndStartTogether) {
     const std::string sandboxDir = sandbox.Root().string();
     const auto run = [&](std::vector<std::string> arguments, const char* log) {
         return std::async(std::launch::async,
-                          [=] { return tests::RunProgram(MP_SESSION_PEER_PROGRAM, arguments, sandbox.Root() / log); });
+                          [=, this] { return tests::RunProgram(MP_SESSION_PEER_PROGRAM, arguments, sandbox.Root() / log); });
     };
     auto host = run({sandboxDir, "host", "host", "0", "2"}, "host.log");
     auto ahead = run({sandboxDir, "client", "ahead", "5000", "send"}, "ahead.log");

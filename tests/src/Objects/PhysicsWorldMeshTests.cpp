@@ -210,8 +210,6 @@ TEST_F(PhysicsWorldMeshTest, BoundsGrowToHoldEveryMesh) {
     EXPECT_NEAR(box.MaxEdge.Z, 2.0f, kMargin + 1e-4f);
 }
 
-} // namespace
-
 TEST_F(PhysicsWorldMeshTest, ZoneBoundsHoldOnlyTheMeshesOfObjectsInThatZone) {
     CZone inside;
     inside.SetId(7);
@@ -241,3 +239,5 @@ TEST_F(PhysicsWorldMeshTest, ZoneBoundsHoldOnlyTheMeshesOfObjectsInThatZone) {
     near.SetZone(nullptr);
     far.SetZone(nullptr);
 }
+
+} // namespace

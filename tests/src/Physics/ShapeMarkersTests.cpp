@@ -21,7 +21,7 @@ using vantor::core::vector3df;
 
 using tests::CMarkerNode;
 
-void ExpectNear(const vector3df& actual, const vector3df& expected, const std::string& what) {
+void ExpectMarkerNear(const vector3df& actual, const vector3df& expected, const std::string& what) {
     EXPECT_NEAR(actual.X, expected.X, 1e-5f) << what;
     EXPECT_NEAR(actual.Y, expected.Y, 1e-5f) << what;
     EXPECT_NEAR(actual.Z, expected.Z, 1e-5f) << what;
@@ -72,10 +72,10 @@ TEST(ShapeMarkersTest, MarkersGiveTheirShapeStandingOnTheNode) {
         SShapeMarker marker;
         ASSERT_TRUE(ReadShapeMarker(entry.name, entry.text, at, entry.rotation, marker)) << entry.text;
         EXPECT_EQ(marker.kind, entry.kind) << entry.text;
-        ExpectNear(marker.parameters.halfExtents, entry.halfExtents, entry.text);
+        ExpectMarkerNear(marker.parameters.halfExtents, entry.halfExtents, entry.text);
         EXPECT_FLOAT_EQ(marker.parameters.radius, entry.radius) << entry.text;
         EXPECT_FLOAT_EQ(marker.parameters.height, entry.height) << entry.text;
-        ExpectNear(marker.centre, entry.centre, entry.text);
+        ExpectMarkerNear(marker.centre, entry.centre, entry.text);
     }
 
     const std::string tooLong = "r=1;" + std::string(kMaxShapeText, ' ');
@@ -112,7 +112,7 @@ TEST(ShapeMarkersTest, ATreesMarkersMakeOneCompoundAndLeaveTheTree) {
     ASSERT_EQ(compound->getNumChildShapes(), 2);
     EXPECT_EQ(children.size(), 2u);
     EXPECT_EQ(compound->getChildShape(0)->getShapeType(), BOX_SHAPE_PROXYTYPE);
-    ExpectNear(FromBullet(compound->getChildTransform(0).getOrigin()), {0.0f, 0.0f, 2.0f}, "box centre");
+    ExpectMarkerNear(FromBullet(compound->getChildTransform(0).getOrigin()), {0.0f, 0.0f, 2.0f}, "box centre");
     EXPECT_EQ(compound->getChildShape(1)->getShapeType(), SPHERE_SHAPE_PROXYTYPE);
     // Every marker left the tree, the one that did not parse too; the plain node stays.
     EXPECT_EQ(root->getFirstChild(), plain.get());

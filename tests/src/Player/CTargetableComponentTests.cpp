@@ -329,12 +329,6 @@ TEST_F(CTargetableComponentTest, ADestroyedTargetOrAFreedSceneLeavesNothingForRa
 // Rebuilding the broad phase keeps every body where it is: rays find them as before, and a body moved
 // afterwards is found at its new place.
 TEST_F(CTargetableComponentTest, RaysFindTheSameBodiesAfterTheBroadphaseIsRebuilt) {
-    const auto rayHits = [this](float x) {
-        vector3df point;
-        vector3df normal;
-        return physics.RayTest({x, 0, 0}, {x, 20, 0}, point, normal, CProjectileComponent::kFlightGroup,
-                               CProjectileComponent::kFlightMask);
-    };
     std::vector<CTargetableComponent*> targets;
     for (int i = 0; i < 8; ++i) {
         CGameObject* object = nullptr;

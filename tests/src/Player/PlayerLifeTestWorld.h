@@ -32,7 +32,7 @@ public:
         const auto found = ids.find(name);
         return found != ids.end() ? found->second : -1;
     }
-    int64_t PlaySound(int32_t soundId, int loop) override {
+    int64_t PlaySound(int32_t soundId, int /*loop*/) override {
         played.push_back(soundId);
         return static_cast<int64_t>(played.size());
     }

@@ -84,7 +84,7 @@ TEST_F(CMainMenuStateTest, TheCrossPromotionStatePopsItselfOnceItsViewIsClosed) 
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
     EXPECT_TRUE(TopIs(CMainMenuState::kTypeId));
     // Spanish (3) and Italian (4) are numbered the other way round by the view.
-    for (const auto [language, view] : {std::pair{0, 0}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {9, 9}}) {
+    for (const auto& [language, view] : {std::pair{0, 0}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {9, 9}}) {
         EXPECT_EQ(CXpmState::ViewLanguage(language), view) << language;
     }
 }

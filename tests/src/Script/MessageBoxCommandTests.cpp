@@ -52,8 +52,6 @@ protected:
     std::unique_ptr<CLevel> level;
 };
 
-} // namespace
-
 // Three keys, one unknown: the two known ones are queued with their own times, the unknown one is skipped.
 TEST_F(MessageBoxCommandTest, ShowMessage2QueuesTheKnownKeys) {
     ASSERT_EQ(Run("ShowMessage2('STR_A', 'STR_NONE', 'STR_B', '', 500, 600, 700, 200, 'font_medium')"), 0) << Log();
@@ -104,5 +102,7 @@ TEST_F(MessageBoxCommandTest, TheEndOfAConversationEndsAScriptWait) {
     ASSERT_FALSE(Ui().GetDialogue().GetBox().IsEnabled());
     EXPECT_EQ(Type("done"), LUA_TBOOLEAN) << Log();
 }
+
+} // namespace
 
 } // namespace scripttest

@@ -74,7 +74,7 @@ protected:
 TEST(ColorRingTest, TheRingIsRedAtTheTopAndClearInside) {
     const Ptr<vantor::video::CImage> ring = CGUIColorSelectDialog::buildColorRingImage(128, 1);
     // The centre and points up to 29.9 pixels from it.
-    for (const auto [dx, dy] : {std::pair{0, 0}, {0, -29}, {29, 0}, {-29, 0}, {0, 29}, {21, 21}, {-17, 24}}) {
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {0, -29}, {29, 0}, {-29, 0}, {0, 29}, {21, 21}, {-17, 24}}) {
         EXPECT_EQ(ring->getPixel(64 + dx, 64 + dy), SColor(128, 128, 128, 0)) << dx << " " << dy;
     }
     EXPECT_EQ(ring->getPixel(64, 64 - 31), SColor(255, 0, 0, 84));

@@ -73,7 +73,7 @@ TEST_P(CGUIMeshViewerGLTest, ARedCubeDrawsOnlyInsideTheClippedViewAndTheViewport
     // The view: (21, 4) to (40, 24), cut by the parent at x = 40; the upper part of the screen, so that a view
     // turned upside down would show.
     EXPECT_EQ(pixelAt(30, 14), kRed);
-    for (const auto [x, y] : {std::pair{45, 14}, {55, 14}, {30, 2}, {30, 50}, {10, 14}}) {
+    for (const auto& [x, y] : {std::pair{45, 14}, {55, 14}, {30, 2}, {30, 50}, {10, 14}}) {
         EXPECT_EQ(pixelAt(x, y), kBlack) << x << ", " << y;
     }
     int redOutside = 0;

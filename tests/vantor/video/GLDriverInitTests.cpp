@@ -84,21 +84,29 @@ TEST_P(GLDriverInitTest, InitialisesOnTheContextAndLogsWhatItFound) {
         EXPECT_EQ(driver.getCurrentRenderTarget(), driver.getScreenFramebuffer(0));
     });
 
-    // The log, in order: the version verdict, the extensions, then the driver's facts.
+    // The log, in order: the version verdict, the extensions at the trace level, then the driver's facts.
     std::vector<std::string> lines;
+    std::vector<int> levels;
     for (const auto& message : sink->messages) {
-        if (message.level == ELL_INFORMATION &&
+        if (message.level <= ELL_INFORMATION &&
             (!lines.empty() || message.text.find("OpenGL|ES") != std::string::npos)) {
             lines.push_back(message.text);
+            levels.push_back(message.level);
         }
     }
     ASSERT_GE(lines.size(), extensions.size() + 5);
     EXPECT_EQ(lines[0], "    OpenGL|ES driver version is 1.1 or better.");
+    EXPECT_EQ(levels[0], ELL_INFORMATION);
     EXPECT_EQ(lines[1], "Available OpenGL extensions:");
+    EXPECT_EQ(levels[1], ELL_TRACE);
     for (std::size_t i = 0; i < extensions.size(); ++i) {
         EXPECT_EQ(lines[2 + i], "\t" + extensions[i]);
+        EXPECT_EQ(levels[2 + i], ELL_TRACE) << extensions[i];
     }
     const std::size_t facts = 2 + extensions.size();
+    for (std::size_t i = facts; i < facts + 4; ++i) {
+        EXPECT_EQ(levels[i], ELL_INFORMATION) << lines[i];
+    }
     EXPECT_EQ(lines[facts], "Driver informations:");
     EXPECT_EQ(lines[facts + 1], "    Driver : " + version);
     EXPECT_EQ(lines[facts + 2],

@@ -40,7 +40,6 @@ public:
     private:
         static std::atomic<Impl*> s_current;
 
-        InputManager* m_owner;
         std::atomic<bool> m_accelerometerOn{false};
         Keyboard m_keyboard;
         Mouse m_mouse;
