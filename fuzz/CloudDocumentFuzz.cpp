@@ -1,6 +1,7 @@
 // An iCloud document's contents from arbitrary bytes: its date is read only from a copy whose container
 // passes its checks, and whatever the facts around it, a copy without a date never replaces the local
 // save and an unwanted copy is always declined.
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "Data/CSaveCipher.h"
 #include "FuzzProperty.h"
 #include "Save/SaveCopyDecision.h"
@@ -17,7 +18,7 @@ namespace {
 const CSaveCipher& CloudFuzzCipher() {
     static CSaveCipher* cipher = [] {
         auto* made = new CSaveCipher;
-        made->Init();
+        made->Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
         return made;
     }();
     return *cipher;

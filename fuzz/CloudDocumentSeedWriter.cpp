@@ -1,6 +1,7 @@
 // Writes the seeds of the iCloud document's fuzz target into the folder given: copies of a save (a date,
 // then a sealed container) with a finite date, an infinite one and a date but a damaged container, and
 // the bare date.
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "WriteSeed.h"
 
 #include "Data/CDataStream.h"
@@ -31,7 +32,7 @@ std::string SaveCopySeed(const CSaveCipher& cipher, double date) {
 
 bool WriteCloudDocumentSeeds(const std::filesystem::path& folder) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
     const std::string copy = SaveCopySeed(cipher, 1.4e9);
     std::string damaged = copy;
     damaged[20] ^= 0x40;

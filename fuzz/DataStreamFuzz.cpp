@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a game data file (a "DICT" stream or plain data) and as a sealed save.
 // Every read must stay inside the data whatever the bytes say.
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "DataStreamFuzzOps.h"
 #include "FuzzProperty.h"
 
@@ -164,7 +165,7 @@ int FuzzDataStream(const std::uint8_t* data, std::size_t size) {
 
     // As a save file: only a stream whose trailer checks is deciphered and read.
     static CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
     char* save = new char[size + 1];
     std::copy(bytes, bytes + size, save);
     CDataStream saved(save, length, true);

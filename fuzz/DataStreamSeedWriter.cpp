@@ -1,6 +1,7 @@
 // Writes the seed corpus of the data-stream fuzz target into the folder given as the argument:
 // dictionary streams (narrow and wide), plain streams, blocks, lists and a sealed save, each laid
 // out as the fuzz target's operations with their operands.
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "DataStreamFuzzOps.h"
 #include "WriteSeed.h"
 
@@ -117,7 +118,7 @@ bool WriteDataStreamSeeds(const std::filesystem::path& folder) {
     ok = ok && WriteStreamSeed(folder, "empty", empty);
 
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
     CDataStream save(1024);
     save.WriteHeader(false);
     WriteRecord(save);

@@ -3,6 +3,7 @@
 // memory; each reader then takes it or refuses it (a refused save is kept aside, here a file in memory
 // only). The HUD layout "a2", which is no container, reads the bytes as they are. A taken save holds
 // only values within their ranges.
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "Data/CDataStream.h"
 #include "Data/CSaveCipher.h"
 #include "FuzzProperty.h"
@@ -44,7 +45,7 @@ constexpr SFuzzSaveFile kFuzzSaveFiles[] = {
 // the low-disk flag stays up, so a reader that writes after a refusal writes nothing.
 struct SFuzzSaveWorld {
     SFuzzSaveWorld() : device(new tests::MemoryFileDevice) {
-        cipher.Init();
+        cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
         SetEngineDevice(device);
         SetLowDiskCheckDone(false);
         SetProfileActive(true);

@@ -8,9 +8,9 @@ namespace kelvo {
 
 namespace {
 
-constexpr int kDefaultPort = 80;
+constexpr int kDefaultPort = 443;
 
-// The port after a ':' in "host:port", else 80; an out-of-range port gives 80 as well.
+// The port after a ':' in "host:port", else 443; an out-of-range port gives 443 as well.
 int PortOf(const std::string& hostAndPort, std::string& host) {
     const std::size_t colon = hostAndPort.rfind(':');
     host = hostAndPort.substr(0, colon);
@@ -26,7 +26,7 @@ int PortOf(const std::string& hostAndPort, std::string& host) {
 BKXPlayerHttp::BKXPlayerHttp(const std::string& hostAndPort) : m_host(hostAndPort) {
     std::string name;
     const int port = PortOf(hostAndPort, name);
-    m_socket = std::make_unique<CIPhoneSocket>(name.c_str(), port, this);
+    m_socket = std::make_unique<::CSSLSocket>(name.c_str(), port, this);
 }
 
 BKXPlayerHttp::~BKXPlayerHttp() {

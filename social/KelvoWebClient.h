@@ -2,13 +2,15 @@
 
 #include "BKXPlayer/src/Online/BKXPlayerSocketObserver.h"
 #include "BKXPlayer/src/Online/CIPhoneSocket.h"
+#include "BKXPlayer/src/Online/CSSLSocket.h"
 
 #include <memory>
 #include <string>
 
-// The social client's transport: one plain HTTP/1.1 request at a time on the online library's
-// non-blocking socket, whose Run resolves the host off the frame, connects, sends and collects one
-// reply framed by its Content-Length (matched in any letter case).
+// The social client's transport: one HTTP/1.1 request at a time over verified TLS (the online library's
+// TLS socket, trusting the program's trust anchors and checking the host name), whose Run resolves the
+// host off the frame, connects, sends and collects one reply framed by its Content-Length (matched in
+// any letter case). Saves and the account's data travel on it, so it never speaks in the clear.
 namespace kelvo {
 
 // The online library's socket serves both builds as it is.
@@ -17,7 +19,7 @@ using CIPhoneSocketIPad = ::CIPhoneSocket;
 
 class BKXPlayerHttp final : public ::BKXPlayerSocketObserver {
 public:
-    // hostAndPort: "host" (port 80) or "host:port".
+    // hostAndPort: "host" (port 443) or "host:port"; empty: no service, nothing is sent.
     explicit BKXPlayerHttp(const std::string& hostAndPort);
     ~BKXPlayerHttp() override;
     BKXPlayerHttp(const BKXPlayerHttp&) = delete;
@@ -46,7 +48,7 @@ private:
     bool Start(std::string request);
 
     std::string m_host;
-    std::unique_ptr<CIPhoneSocket> m_socket;
+    std::unique_ptr<::BKXPlayerSocket> m_socket;
     std::string m_request;
     std::string m_response;
 };

@@ -2,6 +2,7 @@
 
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "BKXPlayer/src/Online/XPApi.h"
+#include "bkf/DebugOutput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,10 +35,22 @@ int RecordFunction(const std::string& record) {
     return IsFunctionField(field) ? std::atoi(field.c_str()) : -1;
 }
 
+// The service's host over https; none (and a log line) for an address in the clear.
+std::string ServiceHost(const ServiceConfig& config) {
+    if (config.url.empty()) {
+        return {};
+    }
+    if (config.url.rfind("https://", 0) != 0) {
+        bkf::Printf("[social] the web service is refused: its address is not https");
+        return {};
+    }
+    return config.host;
+}
+
 } // namespace
 
 BKXPlayerWebComponent::BKXPlayerWebComponent(const std::string& resourceFolder)
-    : m_config(LoadServiceConfig(resourceFolder)), m_client(std::make_unique<BKXPlayerHttp>(m_config.host)) {}
+    : m_config(LoadServiceConfig(resourceFolder)), m_client(std::make_unique<BKXPlayerHttp>(ServiceHost(m_config))) {}
 
 BKXPlayerWebComponent::~BKXPlayerWebComponent() = default;
 

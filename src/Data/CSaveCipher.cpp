@@ -3,7 +3,6 @@
 #include "Data/CDataStream.h"
 #include "Data/Crc32.h"
 #include "Data/ProtectValue.h"
-#include "Data/SSaveProtectionSettings.h"
 
 #include <cstring>
 
@@ -32,13 +31,21 @@ CSaveCipher::~CSaveCipher() {
     }
 }
 
-void CSaveCipher::Init() {
-    const SSaveProtectionSettings& settings = GetSaveProtectionSettings();
+void CSaveCipher::Init(const SaveSealKey& key) {
     for (int i = 0; i < 4; ++i) {
-        m_key[i] = settings.storedKeyWords[i];
+        m_key[i] = static_cast<std::uint32_t>(ProtectValue(static_cast<int>(key[static_cast<std::size_t>(i)]), true));
     }
     m_delta = kDelta;
     g_instance = this;
+}
+
+bool CSaveCipher::InitFromBundle() {
+    const std::optional<SaveSealKey> key = ReadSaveSealKey();
+    if (!key) {
+        return false;
+    }
+    Init(*key);
+    return true;
 }
 
 CSaveCipher* CSaveCipher::GetInstance() {

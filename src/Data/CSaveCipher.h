@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Data/SaveSealKey.h"
+
 #include <cstdint>
 
 class CDataStream;
@@ -17,8 +19,11 @@ public:
     CSaveCipher(const CSaveCipher&) = delete;
     CSaveCipher& operator=(const CSaveCipher&) = delete;
 
-    // Takes the key from the save-protection settings and makes this the process-wide cipher.
-    void Init();
+    // Keeps the key (protected) and makes this the process-wide cipher.
+    void Init(const SaveSealKey& key);
+    // Init with the bundle's key. Without one (ReadSaveSealKey logs it) no cipher is recorded, so that
+    // saves are neither sealed nor opened; false then.
+    bool InitFromBundle();
     // The cipher recorded by Init, or null.
     static CSaveCipher* GetInstance();
 

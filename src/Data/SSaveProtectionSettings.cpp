@@ -3,7 +3,6 @@
 namespace {
 
 constexpr SSaveProtectionSettings kDefaultSettings = {
-    {0x6B3F1D27u, 0xA4C95E80u, 0x1F7720D3u, 0xD85B93E6u},
     {0x3C6EF372u, 11},
     {0xB5297A4Du, 19},
 };

@@ -8,11 +8,10 @@ struct SValueProtectionScheme {
     unsigned rotation; // 0 to 31
 };
 
-// The secrets of save protection: the cipher's key words, kept in their protected form, and the two
-// value-protection schemes. Saves move between devices and builds, so the default never changes;
-// tests may install other values. These values are never logged.
+// The two value-protection schemes (the cipher's key is the bundle's, SaveSealKey.h). Saves move between
+// devices and builds, so the default never changes; tests may install other values. These values are
+// never logged.
 struct SSaveProtectionSettings {
-    std::uint32_t storedKeyWords[4];
     // The first scheme: values held in memory and the cipher's key.
     SValueProtectionScheme memoryScheme;
     // The second scheme: mirror copies and the protected values written into saves.

@@ -224,7 +224,7 @@ void CGame::Startup(vantor::CDevice& device) {
 
 void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_saveCipher = std::make_unique<CSaveCipher>();
-    m_saveCipher->Init();
+    m_saveCipher->InitFromBundle();
     vantor::core::setProcessBufferSize(kGameThreadProcessBufferSize);
 
     vantor::video::IVideoDriver* driver = device.getVideoDriver();

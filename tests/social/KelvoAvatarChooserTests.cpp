@@ -46,7 +46,7 @@ protected:
         // the avatar job run.
         for (const char* folder : {"KELVO_RES", "KELVO_RES_IPAD"}) {
             sandbox.Write(std::string("Vesk3.app/") + folder + "/oconf.bar",
-                          "PRX:417\r\nXPlayerURL: http://127.0.0.1:1/kelvo/service.php\r\n");
+                          "PRX:417\r\nXPlayerURL: https://127.0.0.1:1/kelvo/service.php\r\n");
         }
         gameView->initWithFrame(platform::app::CGRect{0, 0, 480, 320});
     }

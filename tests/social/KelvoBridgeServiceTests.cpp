@@ -1,6 +1,7 @@
 #include "social/KelvoAvatarChooser.h"
 #include "social/KelvoBridge.h"
 #include "social/KelvoTransferTexts.h"
+#include "tests/social/KelvoServiceTls.h"
 #include "tests/support/KelvoWebServiceStandIn.h"
 
 #include "platform/app/NSBundle.h"
@@ -69,7 +70,8 @@ protected:
     }
 
     tests::TempSandbox sandbox;
-    vesk::testing::KelvoWebServiceStandIn service;
+    const kelvo_tests::KelvoServiceTls tls;
+    vesk::testing::KelvoWebServiceStandIn service{tls.files};
     std::unique_ptr<StandInBridge> bridge;
     std::thread loop;
     std::mutex lock;

@@ -1,6 +1,9 @@
 #include "social/BKXPlayerUser.h"
 #include "social/KelvoTransferTexts.h"
+#include "bkf/DebugOutput.h"
+#include "tests/social/KelvoServiceTls.h"
 #include "tests/support/KelvoWebServiceStandIn.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
@@ -67,7 +70,9 @@ protected:
 };
 
 TEST_F(KelvoWebClientTest, EachRequestReachesTheServiceWithTheWholeAddressAndItsReplyComesBack) {
-    vesk::testing::KelvoWebServiceStandIn service;
+    const kelvo_tests::KelvoServiceTls tls;
+    ASSERT_TRUE(tls.made);
+    vesk::testing::KelvoWebServiceStandIn service(tls.files);
     auto user = User(service.settings(417));
     EXPECT_EQ(user->GetGameId(), 417);
 
@@ -116,7 +121,9 @@ TEST_F(KelvoWebClientTest, EachRequestReachesTheServiceWithTheWholeAddressAndIts
 }
 
 TEST_F(KelvoWebClientTest, RefusedRequestsSendNothingAndReportTheirFunction) {
-    vesk::testing::KelvoWebServiceStandIn service;
+    const kelvo_tests::KelvoServiceTls tls;
+    ASSERT_TRUE(tls.made);
+    vesk::testing::KelvoWebServiceStandIn service(tls.files);
     auto user = User(service.settings(1));
     EXPECT_EQ(user->sendAwardTrophy({}), 0);
     EXPECT_EQ(user->sendUploadUserPhoto(""), 0);
@@ -136,11 +143,13 @@ TEST_F(KelvoWebClientTest, RefusedRequestsSendNothingAndReportTheirFunction) {
 }
 
 TEST_F(KelvoWebClientTest, AnUnansweredPostIsCancelledJustAfterEighteenSeconds) {
+    const kelvo_tests::KelvoServiceTls tls;
+    ASSERT_TRUE(tls.made);
     vesk::testing::ScriptedReplyServer::Script script;
     script.neverAnswer = true;
     vesk::testing::ScriptedReplyServer silent(script);
     platform::app::RunLoopClock::useVirtualTime(10.0);
-    auto user = User("PRX:1\nXPlayerURL: http://127.0.0.1:" + std::to_string(silent.port()) + "/kelvo/s.php\n");
+    auto user = User("PRX:1\nXPlayerURL: https://127.0.0.1:" + std::to_string(silent.port()) + "/kelvo/s.php\n");
     ASSERT_EQ(user->sendSetUserStoreData("saveFile", "AAEC"), 1);
     // Connected and sent, then waiting for the reply.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -164,11 +173,16 @@ TEST_F(KelvoWebClientTest, AnUnansweredPostIsCancelledJustAfterEighteenSeconds) 
 }
 
 TEST_F(KelvoWebClientTest, AReplyWhoseLengthHeaderIsSpelledOtherwiseCompletes) {
+    const kelvo_tests::KelvoServiceTls tls;
+    ASSERT_TRUE(tls.made);
     vesk::testing::ScriptedReplyServer::Script script;
     script.pieces = {"HTTP/1.1 200 OK\r\nContent-length: 13\r\n\r\nf|85|r|s|done"};
     script.closeAfter = false;
+    script.certificatePath = tls.files.certificatePath;
+    script.keyPath = tls.files.keyPath;
     vesk::testing::ScriptedReplyServer server(script);
-    auto user = User("PRX:1\nXPlayerURL: http://127.0.0.1:" + std::to_string(server.port()) + "/kelvo/s.php\n", true);
+    ASSERT_TRUE(server.isRunning());
+    auto user = User("PRX:1\nXPlayerURL: https://127.0.0.1:" + std::to_string(server.port()) + "/kelvo/s.php\n", true);
     ASSERT_EQ(user->sendAwardTrophy({4, 9, 12}), 1);
     Finish(*user);
     ASSERT_EQ(observer.outcomes.size(), 1u);
@@ -176,7 +190,7 @@ TEST_F(KelvoWebClientTest, AReplyWhoseLengthHeaderIsSpelledOtherwiseCompletes) {
     EXPECT_EQ(observer.outcomes[0].text, "done");
     // The request line carries the whole address; the GET's record got its final bar.
     const std::string request = server.lastRequest();
-    EXPECT_EQ(request.rfind("GET http://127.0.0.1:" + std::to_string(server.port()) + "/kelvo/s.php?b=", 0), 0u)
+    EXPECT_EQ(request.rfind("GET https://127.0.0.1:" + std::to_string(server.port()) + "/kelvo/s.php?b=", 0), 0u)
         << request;
     EXPECT_NE(request.find("&v= HTTP/1.1\r\nHost: 127.0.0.1:"), std::string::npos) << request;
 }
@@ -187,6 +201,23 @@ TEST_F(KelvoWebClientTest, WithoutAServiceAddressNothingIsSentAndTheRequestEndsA
     Finish(*user);
     ASSERT_EQ(observer.outcomes.size(), 1u);
     EXPECT_EQ(observer.outcomes[0].kind, "network");
+}
+
+// Saves and the account's data never travel in the clear: a service named by a plain address is refused with a
+// log line, gets nothing, and the request ends as one without a service.
+TEST_F(KelvoWebClientTest, AServiceInTheClearIsRefused) {
+    vesk::testing::LocalHttpServer plain([](const std::string&) { return std::make_unique<std::string>("f|86|r|"); });
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    auto user = User("PRX:1\r\nXPlayerURL: " + plain.base() + "/kelvo/service.php\r\nXPPHPVerNo: 3\r\n");
+    ASSERT_EQ(user->sendGetGameTrophyList(0), 1);
+    Finish(*user);
+    const std::string log = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    EXPECT_NE(log.find("[social] the web service is refused: its address is not https"), std::string::npos) << log;
+    ASSERT_EQ(observer.outcomes.size(), 1u);
+    EXPECT_EQ(observer.outcomes[0].kind, "network");
+    EXPECT_EQ(plain.requestCount(), 0);
 }
 
 } // namespace

@@ -12,15 +12,15 @@
 
 namespace vesk::testing {
 
-// The social web service on loopback, plain HTTP: it answers the trophy list (86), awards (85), the
-// photo (71) and the user's store (65 read, 66 write), and refuses (400) a request whose request line
-// does not carry the whole address.
+// The social web service on loopback over TLS (the certificate given): it answers the trophy list (86),
+// awards (85), the photo (71) and the user's store (65 read, 66 write), and refuses (400) a request whose
+// request line does not carry the whole address.
 class KelvoWebServiceStandIn {
 public:
     static constexpr const char* kPath = "/kelvo/service.php";
 
-    KelvoWebServiceStandIn()
-        : m_server([this](const LocalHttpServer::Exchange& exchange) { return Answer(exchange); }) {}
+    explicit KelvoWebServiceStandIn(const LocalHttpServer::TlsFiles& tls)
+        : m_tls(tls), m_server([this](const LocalHttpServer::Exchange& exchange) { return Answer(exchange); }, &m_tls) {}
 
     std::string url() const { return m_server.base() + kPath; }
     // The bundle's settings of the client that speaks to this stand-in.
@@ -99,6 +99,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<Seen> m_requests;
     std::map<std::string, std::string> m_store;
+    LocalHttpServer::TlsFiles m_tls;
     LocalHttpServer m_server;
 };
 

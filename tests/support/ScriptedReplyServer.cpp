@@ -2,6 +2,9 @@
 
 #include "tests/support/LoopbackListener.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,7 +18,73 @@
 
 namespace vesk::testing {
 
+namespace {
+
+struct SslContextFree {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+struct SslFree {
+    void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+
+// One accepted connection, in the clear or over TLS.
+class Connection {
+public:
+    Connection(int descriptor, SSL_CTX* tls) : m_descriptor(descriptor) {
+        if (tls != nullptr) {
+            m_ssl.reset(SSL_new(tls));
+            if (m_ssl == nullptr || SSL_set_fd(m_ssl.get(), descriptor) != 1 || SSL_accept(m_ssl.get()) != 1) {
+                m_failed = true;
+            }
+        }
+    }
+
+    bool failed() const { return m_failed; }
+
+    // Some bytes once they come; false at the end, on an error or when the server stops.
+    bool receive(std::string& into, const std::atomic<bool>& stopping) {
+        char buffer[4096];
+        if (m_ssl == nullptr) {
+            if (!WaitReadable(m_descriptor, stopping)) {
+                return false;
+            }
+            const ssize_t got = ::recv(m_descriptor, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                return false;
+            }
+            into.append(buffer, static_cast<size_t>(got));
+            return true;
+        }
+        // Bytes TLS already holds are read without waiting for the socket.
+        if (SSL_pending(m_ssl.get()) == 0 && !WaitReadable(m_descriptor, stopping)) {
+            return false;
+        }
+        const int got = SSL_read(m_ssl.get(), buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        into.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
+    bool send(std::string_view bytes) {
+        if (m_ssl == nullptr) {
+            return SendAll(m_descriptor, bytes);
+        }
+        return bytes.empty() || SSL_write(m_ssl.get(), bytes.data(), static_cast<int>(bytes.size())) ==
+                                    static_cast<int>(bytes.size());
+    }
+
+private:
+    int m_descriptor;
+    std::unique_ptr<SSL, SslFree> m_ssl;
+    bool m_failed = false;
+};
+
+} // namespace
+
 struct ScriptedReplyServer::Impl {
+    std::unique_ptr<SSL_CTX, SslContextFree> tls;
     Script script;
     int listener = -1;
     int port = 0;
@@ -32,21 +101,18 @@ struct ScriptedReplyServer::Impl {
 
     bool waitReadable(int descriptor) { return WaitReadable(descriptor, stopping); }
 
-    void serve(int connection) {
+    void serve(Connection& connection) {
+        if (connection.failed()) {
+            return;
+        }
         std::string request;
-        char buffer[4096];
         int connectionRequests = 0;
         do {
             size_t headerEnd = std::string::npos;
             while ((headerEnd = request.find("\r\n\r\n")) == std::string::npos) {
-                if (!waitReadable(connection)) {
+                if (!connection.receive(request, stopping)) {
                     return;
                 }
-                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0) {
-                    return;
-                }
-                request.append(buffer, static_cast<size_t>(got));
             }
             {
                 std::lock_guard<std::mutex> hold(lock);
@@ -67,7 +133,7 @@ struct ScriptedReplyServer::Impl {
                         return;
                     }
                 }
-                if (!SendAll(connection, script.pieces[i])) {
+                if (!connection.send(script.pieces[i])) {
                     return;
                 }
             }
@@ -87,7 +153,8 @@ struct ScriptedReplyServer::Impl {
                 ++connections;
             }
             if (!script.neverAnswer) {
-                serve(connection);
+                Connection accepted(connection, tls.get());
+                serve(accepted);
             }
             if (script.neverAnswer || !script.closeAfter) {
                 std::lock_guard<std::mutex> hold(lock);
@@ -102,6 +169,16 @@ struct ScriptedReplyServer::Impl {
 ScriptedReplyServer::ScriptedReplyServer(Script script) : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     impl.script = std::move(script);
+    if (!impl.script.certificatePath.empty() && !impl.script.keyPath.empty()) {
+        impl.tls.reset(SSL_CTX_new(TLS_server_method()));
+        if (impl.tls == nullptr ||
+            SSL_CTX_use_certificate_chain_file(impl.tls.get(), impl.script.certificatePath.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(impl.tls.get(), impl.script.keyPath.c_str(), SSL_FILETYPE_PEM) != 1) {
+            ERR_clear_error();
+            impl.tls.reset();
+            return;
+        }
+    }
     impl.listener = OpenLoopbackListener(impl.port);
     if (impl.listener < 0) {
         return;
@@ -130,6 +207,10 @@ ScriptedReplyServer::~ScriptedReplyServer() {
 int ScriptedReplyServer::requestCount() const {
     std::lock_guard<std::mutex> hold(m_impl->lock);
     return m_impl->requests;
+}
+
+bool ScriptedReplyServer::isRunning() const {
+    return m_impl->thread.joinable();
 }
 
 int ScriptedReplyServer::port() const {

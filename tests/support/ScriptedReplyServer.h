@@ -25,6 +25,9 @@ public:
         // With everyRequest: the request of a connection numbered so (from 1) is read and the connection
         // closed without a byte of answer, as a server closing an idle connection just as a request comes.
         int closeAtRequest = 0;
+        // With both set (PEM files), every connection speaks TLS with this certificate before the script.
+        std::string certificatePath;
+        std::string keyPath;
     };
 
     explicit ScriptedReplyServer(Script script);
@@ -33,6 +36,8 @@ public:
     ScriptedReplyServer& operator=(const ScriptedReplyServer&) = delete;
 
     int port() const;
+    // False when a TLS script's certificate or key could not be loaded (or no port could be opened).
+    bool isRunning() const;
     // Lets the first count pieces go (stepped scripts).
     void releasePieces(int count);
     // The bytes of the last request received.

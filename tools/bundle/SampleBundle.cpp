@@ -16,6 +16,7 @@
 #include "tools/bundle/SampleMenus.h"
 #include "tools/bundle/SamplePauseTexts.h"
 #include "tools/bundle/SampleProgression.h"
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "tools/bundle/SampleScene.h"
 #include "tools/bundle/SampleSounds.h"
 #include "tools/bundle/SampleSprites.h"
@@ -233,8 +234,9 @@ bool WriteEventParameters(SampleBundle& bundle) {
 }
 
 // The online library's server settings: the game's id, its three lobby parameters (tournament, map and
-// mode, compared as texts), the service's user word of the requests made before a sign-in, and the keys,
-// secret and client ids the services know the game by (the code holds none of them). The sample
+// mode, compared as texts), the service's user word of the requests made before a sign-in, the keys,
+// secret and client ids the services know the game by, and the key that seals the saves (the code holds
+// none of them). The sample
 // has no servers of its own: its configuration host is a loopback port nothing listens on, so the
 // start-up's configuration request fails at once and never leaves the machine; tests write their own file
 // with the ports and the CA they made.
@@ -244,7 +246,8 @@ bool WriteServerSettings(SampleBundle& bundle) {
                         "ServiceUser: Brenmark\nBackEndClientId1: 1224\nBackEndClientId2: 25828\n"
                         "TrackingDesKey: bkotrck\nKelvoQueryKey: ZtWmRu==\nXpmQueryKey: VeskXpm7\n"
                         "FacebookAppKey: 0a1b2c3d4e5f60718293a4b5c6d7e8f9\n"
-                        "FacebookAppSecret: f1e2d3c4b5a69788796a5b4c3d2e1f00\n");
+                        "FacebookAppSecret: f1e2d3c4b5a69788796a5b4c3d2e1f00\nSaveSealKey: " +
+                            std::string(kSampleSaveSealKey) + "\n");
 }
 
 // The location "sample" (its packs hold the level file "sample.lvc") and the level-file names of the sample

@@ -33,7 +33,7 @@ std::string StartQueryLine(const vesk::testing::SocialStandIn::Request& request)
 } // namespace
 
 SocialStandIns::SocialStandIns(const vesk::testing::LocalHttpServer::TlsFiles& tls, LogLine log)
-    : m_log(std::move(log)), m_web(tls, kQueryKey) {
+    : m_log(std::move(log)), m_web(tls, kQueryKey), m_service(tls) {
     ServePages();
 }
 

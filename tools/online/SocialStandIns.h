@@ -14,9 +14,9 @@ namespace tools::online {
 
 // The social feature's servers of an online run, on 127.0.0.1: the social web application over TLS (the
 // pages of the four tabs and the account page, each titled; its start page opens the enciphered start
-// query) and the social web service the feature's bridge copies saves to (plain HTTP, as that service
-// speaks). Each request leaves one log line: the page's path, and of a start query only the language, the
-// remember flag and the device address; of the service only the function and the store key.
+// query) and the social web service the feature's bridge copies saves to (over TLS too). Each request
+// leaves one log line: the page's path, and of a start query only the language, the remember flag and the
+// device address; of the service only the function and the store key.
 class SocialStandIns {
 public:
     using LogLine = std::function<void(const std::string&)>;

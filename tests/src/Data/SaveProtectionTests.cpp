@@ -1,14 +1,19 @@
+#include "BKXPlayer/src/Online/ServerConfigStore.h"
 #include "Data/CDataStream.h"
 #include "Data/CSaveCipher.h"
 #include "Data/Crc32.h"
 #include "Data/ProtectValue.h"
 #include "Data/SSaveProtectionSettings.h"
+#include "Data/SaveSealKey.h"
+#include "bkf/DebugOutput.h"
+#include "tools/bundle/SampleSaveSealKey.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,15 +37,8 @@ class SaveProtection : public testing::Test {
 protected:
     void TearDown() override { SetSaveProtectionSettings(SSaveProtectionSettings::Default()); }
 
-    // Settings under which the cipher's key is exactly the given words.
-    static void UseKey(const std::uint32_t (&key)[4]) {
-        SSaveProtectionSettings settings = SSaveProtectionSettings::Default();
-        SetSaveProtectionSettings(settings);
-        for (int i = 0; i < 4; ++i) {
-            settings.storedKeyWords[i] = static_cast<std::uint32_t>(ProtectValue(static_cast<int>(key[i]), true));
-        }
-        SetSaveProtectionSettings(settings);
-    }
+    // The sample bundle's key, the one every save so far was sealed with.
+    static SaveSealKey SampleKey() { return *ParseSaveSealKey(tools::kSampleSaveSealKey); }
 
     static void SealNineBytes(const CSaveCipher& cipher, CDataStream& stream) {
         stream.WriteBytes("123456789", 9);
@@ -59,7 +57,7 @@ TEST(Crc32, IsTheStandardCrcAndZeroForNoBytes) {
 // Published TEA vectors; each block holds y and z as little-endian words.
 TEST_F(SaveProtection, CipherIsTeaOnLittleEndianWords) {
     struct Case {
-        std::uint32_t key[4];
+        SaveSealKey key;
         std::uint32_t plain[2];
         std::uint32_t cipher[2];
     };
@@ -68,9 +66,8 @@ TEST_F(SaveProtection, CipherIsTeaOnLittleEndianWords) {
         {{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF}, {0x01234567, 0x89ABCDEF}, {0x126C6B92, 0xC0653A3E}},
     };
     for (const Case& c : cases) {
-        UseKey(c.key);
         CSaveCipher cipher;
-        cipher.Init();
+        cipher.Init(c.key);
         std::uint8_t block[16];
         for (int copy = 0; copy < 2; ++copy) { // two identical blocks: no chaining
             StoreLittleEndian(block + 8 * copy, c.plain[0]);
@@ -93,7 +90,7 @@ TEST_F(SaveProtection, CipherIsTeaOnLittleEndianWords) {
 
 TEST_F(SaveProtection, ProcessRefusesPartialBlocksAndLeavesThemAlone) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
     for (int length : {-8, 1, 7, 9, 12}) {
         std::uint8_t buffer[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
         const Bytes before(buffer, buffer + 16);
@@ -105,7 +102,7 @@ TEST_F(SaveProtection, ProcessRefusesPartialBlocksAndLeavesThemAlone) {
 
 TEST_F(SaveProtection, SealingNoDataGivesTheZeroCrcAndTheZeroWord) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
     CDataStream stream(1024);
     ASSERT_TRUE(cipher.SealStream(stream));
     EXPECT_EQ(StreamContents(stream), Bytes(8, 0));
@@ -114,7 +111,7 @@ TEST_F(SaveProtection, SealingNoDataGivesTheZeroCrcAndTheZeroWord) {
 
 TEST_F(SaveProtection, SealingNineBytesGivesSixteenEncipheredAndTheTrailer) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
     CDataStream stream(16);
     SealNineBytes(cipher, stream);
     ASSERT_EQ(stream.GetSize(), 24);
@@ -134,7 +131,7 @@ TEST_F(SaveProtection, SealingNineBytesGivesSixteenEncipheredAndTheTrailer) {
 
 TEST_F(SaveProtection, EveryChangedBitFailsTheCheckExceptInTheZeroWord) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
     CDataStream sealed(16);
     SealNineBytes(cipher, sealed);
     for (int byte = 0; byte < 24; ++byte) {
@@ -152,7 +149,7 @@ TEST_F(SaveProtection, EveryChangedBitFailsTheCheckExceptInTheZeroWord) {
 // matches the CRC of what precedes it.
 TEST_F(SaveProtection, CheckRefusesLengthsThatAreNotWholeBlocks) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
     for (int size : {0, 4, 7, 12, 20}) {
         std::vector<char> bytes(static_cast<std::size_t>(size), 'k');
         if (size >= 8) {
@@ -168,7 +165,7 @@ TEST_F(SaveProtection, CheckRefusesLengthsThatAreNotWholeBlocks) {
 
 TEST_F(SaveProtection, StreamsThatCannotBeSealedAreLeftAlone) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
 
     char memory[9] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     CDataStream view(memory, 9, false);
@@ -186,7 +183,7 @@ TEST_F(SaveProtection, StreamsThatCannotBeSealedAreLeftAlone) {
 TEST_F(SaveProtection, InitMakesTheCipherTheProcessWideOne) {
     {
         CSaveCipher cipher;
-        cipher.Init();
+        cipher.Init(SampleKey());
         EXPECT_EQ(CSaveCipher::GetInstance(), &cipher);
     }
     EXPECT_EQ(CSaveCipher::GetInstance(), nullptr);
@@ -211,10 +208,11 @@ TEST_F(SaveProtection, ProtectRotatesLeftThenXors) {
     EXPECT_EQ(UnprotectValue(static_cast<int>(0xFFFFFFFEu), false), 2);
 }
 
-// Saves move between devices and builds: the default secrets must never change. These values pin them.
+// Saves move between devices and builds: the default schemes and the sample bundle's key must never
+// change. These values, sealed before the key moved into the bundle, pin them.
 TEST_F(SaveProtection, DefaultSettingsStayTheSame) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(SampleKey());
     CDataStream stream(16);
     SealNineBytes(cipher, stream);
     const Bytes expectedSeal = {0x50, 0x1F, 0xC8, 0x28, 0x3E, 0x58, 0x88, 0xCE, 0x89, 0xC9, 0x3F, 0xF7,
@@ -222,6 +220,55 @@ TEST_F(SaveProtection, DefaultSettingsStayTheSame) {
     EXPECT_EQ(StreamContents(stream), expectedSeal);
     EXPECT_EQ(ProtectValue(1000, true), static_cast<int>(0x3C71B372u));
     EXPECT_EQ(ProtectValue(1000, false), static_cast<int>(0xAA697A4Du));
+}
+
+TEST(SaveSealKeyText, IsExactlyThirtyTwoHexDigits) {
+    const SaveSealKey words = {0x0123ABCDu, 0xFFFFFFFFu, 0u, 0x89abcdefu};
+    EXPECT_EQ(ParseSaveSealKey("0123ABCDffffffff0000000089abcdef"), words);
+    for (const char* bad : {"", "0123ABCDffffffff0000000089abcde", "0123ABCDffffffff0000000089abcdef0",
+                            "0123ABCDffffffff0000000089abcdeg", "+123ABCDffffffff0000000089abcdef",
+                            "0x23ABCDffffffff0000000089abcdef", "0123ABCD ffffffff0000000089abcde"}) {
+        EXPECT_EQ(ParseSaveSealKey(bad), std::nullopt) << bad;
+    }
+}
+
+// The key is the bundle's: with a valid one the cipher seals as before; without one (or with a malformed
+// one) no cipher is recorded, so saves are neither sealed nor opened, and a log line says so without the
+// value.
+TEST_F(SaveProtection, InitFromBundleTakesTheBundlesKeyOrRecordsNoCipher) {
+    ServerConfigStore& store = ServerConfigStore::Instance();
+    for (const char* setting : {"", "0123456789ABCDEF0123456789ABCDE", "NOT-A-KEY-NOT-A-KEY-NOT-A-KEY-00", tools::kSampleSaveSealKey}) {
+        SCOPED_TRACE(setting);
+        store.ClearBundleSettings();
+        if (*setting != '\0') {
+            store.SetBundleSetting("SaveSealKey", setting);
+        }
+        const bool valid = setting == tools::kSampleSaveSealKey;
+        const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+        testing::internal::CaptureStdout();
+        {
+            CSaveCipher cipher;
+            EXPECT_EQ(cipher.InitFromBundle(), valid);
+            EXPECT_EQ(CSaveCipher::GetInstance(), valid ? &cipher : nullptr);
+            if (valid) {
+                CSaveCipher reference;
+                reference.Init(SampleKey());
+                CDataStream fromBundle(16);
+                CDataStream fromKey(16);
+                SealNineBytes(cipher, fromBundle);
+                SealNineBytes(reference, fromKey);
+                EXPECT_EQ(StreamContents(fromBundle), StreamContents(fromKey));
+            }
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        bkf::SetDebugOutputEnabled(wasEnabled);
+        EXPECT_EQ(log.find("SaveSealKey is missing or not 32 hex digits: saves are neither sealed nor opened") !=
+                      std::string::npos,
+                  !valid)
+            << log;
+        EXPECT_EQ(log.find("NOT-A-KEY"), std::string::npos) << "the value stays out of the log";
+    }
+    store.ClearBundleSettings();
 }
 
 } // namespace

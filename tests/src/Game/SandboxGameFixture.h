@@ -17,6 +17,7 @@
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "platform/device/DeviceSettings.h"
+#include "tools/bundle/SampleSaveSealKey.h"
 #include "vantor/CDevice.h"
 #include "vantor/video/CNullDriver.h"
 
@@ -61,7 +62,7 @@ protected:
         platform::device::DeviceSettings settings;
         settings.bundlePath = sandbox.Bundle().string();
         platform::device::SetDeviceSettings(settings);
-        cipher.Init();
+        cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
         MakeGame();
     }
 

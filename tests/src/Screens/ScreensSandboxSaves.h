@@ -2,6 +2,7 @@
 
 #include "tests/src/Game/SandboxGameFixture.h"
 #include "tests/src/Screens/ScreensTestGame.h"
+#include "tools/bundle/SampleSaveSealKey.h"
 
 #include <filesystem>
 
@@ -32,7 +33,7 @@ private:
 class SandboxSaves {
 public:
     explicit SandboxSaves(ScreensTestGame& game) : m_game(game) {
-        m_cipher.Init();
+        m_cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
         m_device = new gametest::SandboxDevice(game.Game().GetFs(), 64, 64);
         SetEngineDevice(m_device);
     }

@@ -18,6 +18,7 @@
 #include "tests/support/StoreStandIns.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/bundle/SampleSaveSealKey.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, doub
 // is refused.
 int32_t SavedCredits(const std::string& file, std::vector<std::string>* delivered = nullptr) {
     CSaveCipher cipher;
-    cipher.Init();
+    cipher.Init(*ParseSaveSealKey(tools::kSampleSaveSealKey));
     const vantor::Ptr<tests::MemoryFileSystem> files(new tests::MemoryFileSystem);
     files->files["a6.dat"] = file;
     CDataStream stream(16);
@@ -185,13 +186,14 @@ protected:
         ASSERT_TRUE(standIns->IsRunning());
         ASSERT_TRUE(WriteBundle(sandbox));
     }
-    // The sample bundle, with the settings that name the stand-ins and trust their CA.
+    // The sample bundle, with the settings that name the stand-ins and trust their CA, and the save seal's key.
     bool WriteBundle(const tests::TempSandbox& folder) const {
         tools::SampleBundle bundle(folder.Root());
         return bundle.WriteAll() && bundle.Write("certificates/ca.pem", ReadFile(certificates.caPath)) &&
                bundle.Write("oconf.bar", "PRX: 18154\nCAFilePath: certificates/ca.pem\nEcommerceHost: " +
                                              standIns->Server().Host() + "\nStoreConfigHost: localhost\n" +
-                                             "StoreConfigPort: " + std::to_string(standIns->Server().Port()) + "\n");
+                                             "StoreConfigPort: " + std::to_string(standIns->Server().Port()) +
+                                             "\nSaveSealKey: " + tools::kSampleSaveSealKey + "\n");
     }
 
     std::vector<std::string> Arguments(const std::string& input, int frames) const {
