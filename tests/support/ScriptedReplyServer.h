@@ -26,8 +26,8 @@ public:
         // closed without a byte of answer, as a server closing an idle connection just as a request comes.
         int closeAtRequest = 0;
         // With both set (PEM files), every connection speaks TLS with this certificate before the script.
-        std::string certificatePath;
-        std::string keyPath;
+        std::string certificatePath{};
+        std::string keyPath{};
     };
 
     explicit ScriptedReplyServer(Script script);
