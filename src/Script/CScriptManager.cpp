@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -376,7 +377,7 @@ void CScriptManager::Shutdown() {
         m_hasProtectedEntry = false;
         m_busySlots[0] = m_busySlots[1] = 0;
         m_updateSlots[0] = m_updateSlots[1] = 0;
-        m_busyRefusalsLogged.clear();
+        m_busyRefusalsLoggedCount = 0;
         lua_close(m_state);
         m_state = nullptr;
     }
@@ -687,10 +688,13 @@ void CScriptManager::LogRefusedStart(int key, intptr_t owner, const char* reason
 }
 
 void CScriptManager::LogBusyRefusal(int key, intptr_t owner) {
-    if (std::find(m_busyRefusalsLogged.begin(), m_busyRefusalsLogged.end(), key) != m_busyRefusalsLogged.end()) {
+    const auto logged = m_busyRefusalsLogged.begin() + static_cast<std::ptrdiff_t>(m_busyRefusalsLoggedCount);
+    if (std::find(m_busyRefusalsLogged.begin(), logged, key) != logged) {
         return;
     }
-    m_busyRefusalsLogged.push_back(key);
+    if (m_busyRefusalsLoggedCount < kLoggedBusyKeys) {
+        m_busyRefusalsLogged[m_busyRefusalsLoggedCount++] = key;
+    }
     vantor::os::Printer::logf(vantor::ELL_INFORMATION,
                               "[script] thread of function key %d (owner %lld) not started: %s\n", key,
                               static_cast<long long>(owner), "a thread of the same function still runs");

@@ -12,6 +12,7 @@
 struct SScriptCommandEntry;
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,8 +177,11 @@ private:
     // with work in Update (an idle frame costs next to nothing).
     SlotMarks m_busySlots = {};
     SlotMarks m_updateSlots = {};
-    // The keys whose busy refusal has been logged (keys are registry references, reused after a shutdown).
-    std::vector<int> m_busyRefusalsLogged;
+    // The keys whose busy refusal has been logged (keys are registry references, reused after a shutdown), in a
+    // fixed table: a level's frames allocate nothing. Past its size a refusal is logged each time again.
+    static constexpr size_t kLoggedBusyKeys = 64;
+    std::array<int, kLoggedBusyKeys> m_busyRefusalsLogged = {};
+    size_t m_busyRefusalsLoggedCount = 0;
 };
 
 // Prints the values of a Lua stack to standard output: "total in stack %d", then one line per value
