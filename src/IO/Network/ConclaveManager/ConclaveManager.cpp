@@ -10,6 +10,8 @@
 #include "Progress/CPlayerStats.h"
 #include "Render/GameVersion.h"
 
+#include "bkf/DebugOutput.h"
+
 ConclaveManager* ConclaveManager::s_instance = nullptr;
 
 ConclaveManager::ConclaveManager(const std::string& username, const std::string& password) {
@@ -44,7 +46,12 @@ ConclaveManager::~ConclaveManager() {
     }
 }
 
-void ConclaveManager::LogSink(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent&) {}
+void ConclaveManager::LogSink(BKBaseLib::EventDispatcher&, BKBaseLib::BKXEvent& event) {
+    const auto* line = dynamic_cast<const BKBaseLib::LogEvent*>(&event);
+    if (line != nullptr && line->GetLevel() == BKBaseLib::Log::BKONLINE_LOG_ERROR) {
+        bkf::Printf("[bkonline] %s", line->GetErrorMsg().c_str());
+    }
+}
 
 void ConclaveManager::Configure(const std::string& username, const std::string& password) {
     char version[16] = {};

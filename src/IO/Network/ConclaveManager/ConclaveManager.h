@@ -30,7 +30,8 @@ public:
     virtual ~ConclaveManager();
 
     static ConclaveManager* Get() { return s_instance; }
-    // The back-end library's log listener: its lines go nowhere.
+    // The back-end library's log listener: its failures (a refused service, a refused reply) go to the program's
+    // log as "[bkonline] MESSAGE", already without secrets; its warnings and tracing go nowhere.
     static void LogSink(BKBaseLib::EventDispatcher& sender, BKBaseLib::BKXEvent& event);
 
     // (Re)writes the client parameters with the account's name and password.
