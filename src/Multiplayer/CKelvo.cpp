@@ -182,7 +182,9 @@ void CKelvo::OnLoggedIn() {
     m_displayName = m_login->GetUser();
     m_userId = XP_API_ATOI(m_login->GetUn().c_str());
     m_loginValue = m_login->GetSessionNumber();
-    bkf::Printf("[online] signed in");
+    // The account's answer alone: the sign-in still needs the lobby and the back end, and says "signed in" once
+    // they came too.
+    bkf::Printf("[online] login accepted");
     m_user->SetUser(m_displayName.c_str());
     m_friends->SetUser(m_displayName.c_str());
     // The sign-in ends with the player shown online: its reply (97) ends the request.

@@ -711,6 +711,8 @@ void COnlineSignInState::Cancel() {
 }
 
 void COnlineSignInState::Finish() {
+    // Only here has every service of the sign-in answered: a sign-in that fails later never says it.
+    bkf::Printf("[online] signed in");
     m_services->SetTournamentId(0);
     CGame* game = GetGameIfCreated();
     GameMpManager* manager = GameMpManager::Get();

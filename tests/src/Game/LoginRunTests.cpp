@@ -86,7 +86,7 @@ TEST(LoginRunTest, TheLoginPanelTakesTypedCredentialsAndSignsInWithoutThePasswor
     EXPECT_NE(standInLog.find("[stand-in] web login"), std::string::npos) << standInLog << log;
     EXPECT_EQ(log.find("OnRequestFailure-- func_id: 15"), std::string::npos) << log;
     // Its answer came within the run, so a refusal would have shown.
-    EXPECT_NE(log.find("[online] signed in"), std::string::npos) << log;
+    EXPECT_NE(log.find("[online] login accepted"), std::string::npos) << log;
 
     // The panel as the player sees it: the fields' white boxes (menu pixels 220 to 370 across, 76 to 102 and 116
     // to 142 down; the screen's pixels are those times 2).
