@@ -430,6 +430,11 @@ void GameMpManager::MP_ServerSendForwardedMessages() {
                                       playerId);
         }
         const int32_t device = GetDeviceIndexForPlayer(playerId) & 0xFF;
+        // Device 0 is the host itself: a game server's own player of an online session is not sent to either,
+        // which failed (and was logged) every frame of the match.
+        if (device == 0) {
+            continue;
+        }
         if (m_transport->PutMessageInQueue(packet.Datagram(), packet.DatagramLength(), device, true, false) < 0) {
             vantor::os::Printer::logf(
                 vantor::ELL_ERROR, "MP_ServerSendForwardedMessages: m_forwardedMessages %d message failed\n", playerId);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,30 @@ TEST(ForwardedMessagesTest, EachActivePlayersPacketGoesToItsDeviceOnlyAndTheHost
     host.link->sent.clear();
     host.MP_ServerSendForwardedMessages();
     EXPECT_TRUE(host.link->sent.empty()) << "the packets start the next frame empty";
+}
+
+// A game server hosts an online session with a player of its own on its own device: that player's packet stays home
+// as on a local host's, frame after frame, and no queueing to a device that is not there is tried or logged.
+TEST(ForwardedMessagesTest, AnOnlineHostsOwnPlayersPacketStaysHomeWithoutAFailureEachFrame) {
+    vantor::testing::ScopedCapturingLogSink log;
+    ForwardingHost host(false);
+    ASSERT_FALSE(host.IsLocalConnection());
+    const Bytes forOne = {162, 1, 4};
+    for (int frame = 0; frame < 3; ++frame) {
+        host.Write(0, {162, 0, 1});
+        host.Write(1, forOne);
+        host.MP_ServerSendForwardedMessages();
+        host.ResetPlayerPackets();
+    }
+    ASSERT_EQ(host.link->sent.size(), 3u);
+    for (const auto& [device, datagram] : host.link->sent) {
+        EXPECT_EQ(device, host.link->devices[0]);
+        EXPECT_EQ(DevicesLinkComms::Payload(datagram), forOne);
+    }
+    for (const auto& message : log->messages) {
+        EXPECT_EQ(message.text.find("to not connected device"), std::string::npos) << message.text;
+        EXPECT_EQ(message.text.find("message failed"), std::string::npos) << message.text;
+    }
 }
 
 // More than a datagram holds: the whole messages that fit leave, and the overflow is logged with the player id.

@@ -16,7 +16,8 @@ using Bytes = std::vector<uint8_t>;
 // A hosting transport with connected devices whose datagrams wait in `sent` with the device they went to.
 class DevicesLinkComms : public Comms {
 public:
-    explicit DevicesLinkComms(int count) : Comms(true) {
+    // Over the local network, or online (a game server's session).
+    explicit DevicesLinkComms(int count, bool localConnection = true) : Comms(true, localConnection) {
         // Slot 0 is the host itself; the others join as devices 1, 2, 3.
         AddDevice("host", sockaddr_in{}, kDeviceKnown);
         for (int i = 0; i < count; ++i) {
@@ -39,11 +40,11 @@ public:
     std::vector<std::pair<int32_t, Bytes>> sent;
 };
 
-// A host whose own player is 0; players 1 and 3 are active on devices 1 and 2, player 5 (device 3) is not.
+// A host (of a local or an online session) whose own player is 0; players 1 and 3 are active on devices 1 and 2, player 5 (device 3) is not.
 class ForwardingHost : public GameMpManager {
 public:
-    ForwardingHost() {
-        auto transport = std::make_unique<DevicesLinkComms>(3);
+    explicit ForwardingHost(bool localConnection = true) {
+        auto transport = std::make_unique<DevicesLinkComms>(3, localConnection);
         link = transport.get();
         m_transport = std::move(transport);
         m_myPlayerId = 0;
