@@ -11,6 +11,7 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/SpriteClipRect.h"
 #include "Menu/CMenuManager.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/CMainMenuState.h"
 #include "Screens/CTitleSplashState.h"
@@ -139,11 +140,18 @@ void CMenuLoadingState::HandOver() {
     } else if (jumpToScreens) {
         if (menus != nullptr) {
             menus->Update(kMenuSettleMs);
+            menus->RefreshVisibleScreens();
+            // The menus were entered straight from a finished campaign: their info text says so (text 896).
+            menus->SetDirectEntry(true);
             menus->GoToScreenById(kJumpScreenFirst);
             menus->GoToScreenById(kJumpScreenSecond);
         }
     } else {
         game->StartFrontEnd();
+    }
+    // The news ticker starts again from its standing texts in the language now loaded.
+    if (GameMpManager* multiplayer = GameMpManager::Get()) {
+        multiplayer->RebuildRotatingTexts();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "GameThread/GameThreadState.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreen.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Screens/CMainMenuState.h"
 #include "Screens/CTitleSplashState.h"
 
@@ -96,11 +97,14 @@ TEST_F(CMenuLoadingStateTest, TheFlagsChooseWhatFollowsTheMainMenu) {
     writer.AddScreen(150567).AddScreen(150573);
     device->files->files["menus.lvc"] = writer.Build();
 
+    EXPECT_FALSE(menus.IsDirectEntry());
     Push(false, true);
     UpdatesToHandOver();
     ASSERT_EQ(game->GetStateStack().GetTopIndex(), 0);
     EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CMainMenuState::kTypeId));
     EXPECT_EQ(menus.GetScreenHistory(), (std::vector<int32_t>{150567, 150573}));
+    // The jump enters the menus directly, which their info text tells.
+    EXPECT_TRUE(menus.IsDirectEntry());
     ASSERT_NE(menus.GetTopScreen(), nullptr);
     EXPECT_EQ(menus.GetTopScreen()->GetId(), 150573);
     game->GetStateStack().Clear();
@@ -113,6 +117,21 @@ TEST_F(CMenuLoadingStateTest, TheFlagsChooseWhatFollowsTheMainMenu) {
     ASSERT_EQ(game->GetStateStack().GetTopIndex(), 0);
     EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CMainMenuState::kTypeId));
     EXPECT_TRUE(menus.GetScreenHistory().empty());
+}
+
+TEST_F(CMenuLoadingStateTest, EveryHandOverStartsTheTickerFromItsStandingTexts) {
+    device->files->files["menus.lvc"] = Menus(1);
+    GameMpManager multiplayer;
+    for (const bool titleSplash : {true, false}) {
+        SCOPED_TRACE(titleSplash);
+        multiplayer.SetInfoMessages({});
+        ASSERT_EQ(multiplayer.GetCurrentRotatingText(), nullptr);
+        Push(titleSplash, false);
+        UpdatesToHandOver();
+        EXPECT_NE(multiplayer.GetCurrentRotatingText(), nullptr);
+        game->GetStateStack().Clear();
+        menus.Unload();
+    }
 }
 
 TEST_F(CMenuLoadingStateTest, AMissingOrRejectedContainerIsLoggedOnceAndTheFrontEndRunsWithoutMenus) {
