@@ -3,14 +3,19 @@
 // cut in mid-reply, or the service's answers hostile (lengths past their data, counts past their records, 100,000
 // fields). Each ends the sign-in on its error screen with a log line that says so, whose BACK and the options
 // screen's BACK then return to the title's main menu; the run ends with 0 and no sanitizer report, and nothing
-// reads as signed in to the lobby. Two normal runs of online.input in fresh sandboxes log the same online lines in
+// reads as signed in ("signed in" never logged). An attacker's configuration or locator answer never steers the
+// password to another server. Two normal runs of online.input in fresh sandboxes log the same online lines in
 // the same order and save the same server configuration apart from its date.
 
 #include "tests/src/Game/OnlineStandInRun.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tools/menus/SampleMainMenu.h"
+#include "tools/online/OnlineSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,10 +73,113 @@ TEST(OnlineFaultRunTest, ACutOrHostileLobbyOrBackEndEndsTheSignInOnItsErrorScree
         EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
         EXPECT_EQ(log.find(ScreenInFront(tools::kSampleOnlineHubScreen)), std::string::npos) << log;
         EXPECT_EQ(log.find("[lobby] rooms"), std::string::npos) << log;
+        EXPECT_EQ(log.find("[online] signed in"), std::string::npos) << log;
         ExpectNoSecretInTheClear({log, road.standInLog}, run.Root());
     }
 }
 
+
+// The back end's sign-in steered by the answers of an attacker's servers: a TLS server of the attacker's on
+// "localhost" (its certificate, for its own name, signed by the CA the program trusts, as a public CA would sign it)
+// waits for the password. A configuration service fetched in the clear (a bundle still naming http) whose locator
+// names it, a configuration service on TLS whose locator answers that server's host, and one whose "merrow" names an
+// https locator on that host: each is refused with its log line before anything goes there, and the sign-in ends on
+// its error screen, never logging "signed in".
+TEST(OnlineFaultRunTest, AnAttackersConfigurationOrLocatorNeverGetsThePasswordAndEndsTheSignIn) {
+    struct Case {
+        const char* name;
+        bool plainConfiguration;
+        // What the attacker's configuration service names as the locator ("B" the TLS server's port, "C" the
+        // configuration service's own), and what its locator answers.
+        const char* merrow;
+        const char* located;
+        // The refusal's log line (up to the port where it names one).
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a configuration service in the clear", true, "http://127.0.0.1:C", "localhost:B",
+         "The configuration service is refused: http is not https"},
+        {"a locator naming another host", false, "https://127.0.0.1:C", "localhost:B",
+         "The located service is refused: localhost is not an allowed host"},
+        {"a locator on another host", false, "https://localhost:B", "localhost:B",
+         "The locator is refused: https://localhost:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tests::TempSandbox run;
+        const tests::TempSandbox work;
+        const std::string input = StepsBefore(SAMPLE_ONLINE_INPUT, kSignInEndsBefore, work);
+        // The servers start once the stand-in has made its certificates and written the sandbox's settings.
+        std::unique_ptr<vesk::testing::LocalHttpServer> attacker;
+        std::unique_ptr<vesk::testing::LocalHttpServer> configuration;
+        std::atomic<int> configurationRequests{0};
+        std::string attackerPort;
+        const auto expand = [&](std::string text) {
+            for (const auto& [mark, port] :
+                 {std::pair<char, std::string>{'B', attackerPort},
+                  std::pair<char, std::string>{'C', configuration ? std::to_string(configuration->port()) : ""}}) {
+                const size_t at = text.find(std::string(":") + mark);
+                if (at != std::string::npos) {
+                    text.replace(at + 1, 1, port);
+                }
+            }
+            return text;
+        };
+        const auto prepare = [&] {
+            const std::filesystem::path certificates = run.Temp() / "online-certificates";
+            const vesk::testing::LocalHttpServer::TlsFiles tls{(certificates / "server.pem").string(),
+                                                              (certificates / "server-key.pem").string()};
+            attacker = std::make_unique<vesk::testing::LocalHttpServer>(
+                [](const vesk::testing::LocalHttpServer::Exchange&) {
+                    return vesk::testing::LocalHttpServer::Reply{200, "{\"access_token\":\"stolen\"}"};
+                },
+                &tls);
+            ASSERT_TRUE(attacker->isRunning());
+            attackerPort = std::to_string(attacker->port());
+            const auto answer = [&](const vesk::testing::LocalHttpServer::Exchange& exchange) {
+                ++configurationRequests;
+                const std::string path = exchange.target.substr(0, exchange.target.find('?'));
+                if (path.rfind("/config/", 0) == 0) {
+                    return vesk::testing::LocalHttpServer::Reply{
+                        200, "{\"merrow\": \"" + expand(c.merrow) + "\", \"status\": \"up\"}"};
+                }
+                if (path == "/locate") {
+                    return vesk::testing::LocalHttpServer::Reply{200, expand(c.located)};
+                }
+                return vesk::testing::LocalHttpServer::Reply{404, ""};
+            };
+            configuration =
+                std::make_unique<vesk::testing::LocalHttpServer>(answer, c.plainConfiguration ? nullptr : &tls);
+            ASSERT_TRUE(configuration->isRunning());
+            const std::filesystem::path settings = run.Root() / "Vesk3.app" / "oconf.bar";
+            const std::vector<vesk::online::BundleSetting> service{
+                {"YsoldeScheme", c.plainConfiguration ? "http" : "https"},
+                {"YsoldeHost", "127.0.0.1:" + std::to_string(configuration->port())}};
+            ASSERT_TRUE(vesk::online::WriteWholeFile(
+                settings, vesk::online::WithSettings(vesk::online::ReadWholeFile(settings), service)));
+        };
+        const StandInRun road = RunAgainstOnlineStandIn(run, work, input, kSignInEndsBefore + 20, {}, {}, prepare);
+        ExpectCleanEnd(road.program);
+        const std::string& log = road.program.output;
+        ASSERT_NE(attacker, nullptr);
+        EXPECT_EQ(attacker->requestCount(), 0) << attacker->lastRequest();
+        // Only the locator's own question may reach the configuration service's host: never a credential.
+        EXPECT_EQ(configuration->lastRequest().find("password"), std::string::npos) << configuration->lastRequest();
+        if (c.plainConfiguration) {
+            EXPECT_EQ(configurationRequests.load(), 0);
+        }
+        const std::vector<std::string> steps{c.refusal, "[online] sign-in failed at step ",
+                                             ScreenInFront(tools::kSampleSignInErrorScreen)};
+        EXPECT_EQ(TextsInOrder(log, steps), steps) << log;
+        EXPECT_EQ(log.find("[online] signed in"), std::string::npos) << log;
+        EXPECT_EQ(log.find(ScreenInFront(tools::kSampleOnlineHubScreen)), std::string::npos) << log;
+        EXPECT_EQ(road.standInLog.find("[stand-in] backend"), std::string::npos) << road.standInLog;
+        ExpectNoSecretInTheClear({log, road.standInLog}, run.Root());
+        // The servers' answers use this case's locals.
+        configuration.reset();
+        attacker.reset();
+    }
+}
 
 // The road's own lines (sign-in, lobby, back end, store) follow the script and come in one order; tracking's
 // acknowledgements come as its replies do, so they are compared in their own order, and so are the lobby's requests

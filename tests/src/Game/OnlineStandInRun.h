@@ -1,7 +1,8 @@
 #pragma once
 
 // A whole-program run against the online stand-in program: the sample bundle written into a fresh sandbox, the
-// stand-in started for it with the given switches (it writes the sandbox's server settings), the program run with
+// stand-in started for it with the given switches (it writes the sandbox's server settings; beforeTheProgram, when
+// given, runs once they are written), the program run with
 // the input script for that many frames under virtual time on the default screen (the menus' touch points are laid
 // out for it), then the stand-in stopped. Its logs stay in a work folder outside the program's sandbox. No frame is
 // drawn that no picture asked for in programOptions reads: the runs read their logs, and the default screen's
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -34,7 +36,8 @@ struct StandInRun {
 inline StandInRun RunAgainstOnlineStandIn(const tests::TempSandbox& run, const tests::TempSandbox& work,
                                           const std::string& input, int frames,
                                           const std::vector<std::string>& switches,
-                                          const std::vector<std::string>& programOptions = {}) {
+                                          const std::vector<std::string>& programOptions = {},
+                                          const std::function<void()>& beforeTheProgram = {}) {
     StandInRun result;
     EXPECT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
     std::vector<std::string> arguments{"--sandbox", run.Root().string(), "--seconds", "300"};
@@ -43,6 +46,9 @@ inline StandInRun RunAgainstOnlineStandIn(const tests::TempSandbox& run, const t
     if (!standIn.WaitFor("online stand-in ready")) {
         ADD_FAILURE() << standIn.Log();
         return result;
+    }
+    if (beforeTheProgram) {
+        beforeTheProgram();
     }
     std::vector<std::string> options{"--sandbox", run.Root().string(),    "--input",        input,
                                      "--frames",  std::to_string(frames), "--virtual-time", "--skip-unseen-frames"};
