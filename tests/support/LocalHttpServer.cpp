@@ -10,6 +10,29 @@
 #include <thread>
 
 namespace vesk::testing {
+namespace {
+
+std::mutex g_tapLock;
+LocalHttpServer::RequestTap g_requestTap;
+
+void TapRequest(const httplib::Request& request) {
+    const std::lock_guard<std::mutex> hold(g_tapLock);
+    if (!g_requestTap) {
+        return;
+    }
+    std::string text = request.method + " " + request.target + "\n";
+    for (const auto& [name, value] : request.headers) {
+        text += name + ": " + value + "\n";
+    }
+    g_requestTap(text + "\n" + request.body);
+}
+
+} // namespace
+
+void LocalHttpServer::SetRequestTap(RequestTap tap) {
+    const std::lock_guard<std::mutex> hold(g_tapLock);
+    g_requestTap = std::move(tap);
+}
 
 struct LocalHttpServer::Impl {
     std::unique_ptr<httplib::Server> server;
@@ -27,6 +50,7 @@ struct LocalHttpServer::Impl {
     bool stopping = false;
 
     void Record(const httplib::Request& request) {
+        TapRequest(request);
         std::lock_guard<std::mutex> hold(lock);
         // The raw target keeps the query as it was sent (percent-encoding included).
         lastRequest = request.target;

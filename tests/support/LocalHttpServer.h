@@ -48,6 +48,11 @@ public:
         std::string keyPath;
     };
 
+    // Sees every request of every server of the process as it arrived: "METHOD TARGET", its headers, a blank
+    // line and its body (a stand-in program logs what its clients sent). Unset (empty) by default.
+    using RequestTap = std::function<void(const std::string& request)>;
+    static void SetRequestTap(RequestTap tap);
+
     explicit LocalHttpServer(Handler handler);
     LocalHttpServer(Handler handler, PostHandler postHandler, const TlsFiles* tls = nullptr);
     explicit LocalHttpServer(Responder responder, const TlsFiles* tls = nullptr);

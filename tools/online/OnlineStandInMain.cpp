@@ -5,7 +5,7 @@
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
-//                       [--game-server PORT] [--coin-store] [--silent-storage]
+//                       [--game-server PORT] [--coin-store] [--silent-storage] [--payload-log FILE]
 // SERVICE is web, lobby, backend, tracking or store (the coin store's; --silent and --hostile may be given for
 // several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
@@ -13,9 +13,11 @@
 // answers avatar requests empty; --game-server PORT has the lobby launch the joined room's match once the
 // player is ready, at the game server on 127.0.0.1:PORT; --coin-store also sells coin packs (CoinStoreStandIn);
 // --silent-storage has the back end's storage take writes and never answer them (its reads and the sign-in still
-// answer).
+// answer); --payload-log FILE writes every request, lobby frame and tracking identity the clients sent into FILE
+// (passwords included: a test's file outside the sandbox, for searching what left the program).
 
 #include "tools/online/CoinStoreStandIn.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tools/online/OnlineStandIns.h"
 
 #include <sys/prctl.h>
@@ -43,7 +45,7 @@ int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
                  "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
-                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage]\n"
+                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage] [--payload-log FILE]\n"
                  "(SERVICE: web, lobby, backend, tracking or store)\n",
                  message);
     return 2;
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     int gameServerPort = 0;
     tools::online::FaultSwitches faults;
     bool coinStore = false;
+    std::string payloadLog;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
             if (!ParseCount(argv[++i], 1, 65535, gameServerPort)) {
                 return Usage("--game-server takes a port from 1 to 65535");
             }
+        } else if (option == "--payload-log" && hasValue) {
+            payloadLog = argv[++i];
         } else if (option == "--coin-store") {
             coinStore = true;
         } else if (option == "--silent-storage") {
@@ -127,6 +132,21 @@ int main(int argc, char** argv) {
     };
     tools::online::OnlineStandIns standIns(std::filesystem::path(sandbox) / "temp" / "online-certificates", rooms,
                                            faults, log);
+    std::FILE* payloads = payloadLog.empty() ? nullptr : std::fopen(payloadLog.c_str(), "wb");
+    if (!payloadLog.empty() && payloads == nullptr) {
+        return Usage(("--payload-log cannot write " + payloadLog).c_str());
+    }
+    if (payloads != nullptr) {
+        const auto write = [&logLock, payloads](const std::string& payload) {
+            std::lock_guard<std::mutex> hold(logLock);
+            std::fprintf(payloads, "=== %zu bytes\n", payload.size());
+            std::fwrite(payload.data(), 1, payload.size(), payloads);
+            std::fputs("\n", payloads);
+            std::fflush(payloads);
+        };
+        vesk::testing::LocalHttpServer::SetRequestTap(write);
+        standIns.SetPayloadLog(write);
+    }
     standIns.SetGameServerPort(static_cast<uint16_t>(gameServerPort));
     if (!standIns.Start()) {
         std::fprintf(stderr, "online_standin: the servers did not start\n");
@@ -155,5 +175,6 @@ int main(int argc, char** argv) {
     standIns.Poll();
     standIns.SaveStorage();
     log("online stand-in stopped");
+    // The payload log stays open to the end: the servers' threads may still write it as they stop.
     return 0;
 }

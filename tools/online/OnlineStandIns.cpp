@@ -134,6 +134,9 @@ bool OnlineStandIns::SaveStorage() const {
 
 vesk::testing::LocalHttpServer::Reply OnlineStandIns::AnswerWeb(const std::string& record) {
     const std::string function = vesk::testing::WebServiceStandIn::Field(record, 1);
+    if (m_payloads) {
+        m_payloads("web record " + record);
+    }
     const bool cut = m_cutter.TakeCut("web");
     vesk::testing::LocalHttpServer::Reply reply;
     if (m_faults.silent.count("web") != 0) {
@@ -193,6 +196,9 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
 
 std::string OnlineStandIns::AnswerLobby(int type, const std::string& body) {
     using vesk::testing::LobbyStandIn;
+    if (m_payloads) {
+        m_payloads("lobby " + std::to_string(type) + "\n" + body);
+    }
     const bool cut = m_cutter.TakeCut("lobby");
     if (m_faults.silent.count("lobby") != 0) {
         m_log("lobby " + std::to_string(type) + " unanswered");
@@ -250,6 +256,10 @@ std::string OnlineStandIns::NormalLobbyPayload(int type, const std::string& body
 std::pair<vesk::testing::TrackingServerStandIn::Answer, std::string>
 OnlineStandIns::AnswerTracking(const vesk::testing::TrackingServerStandIn::Request& request) {
     using Answer = vesk::testing::TrackingServerStandIn::Answer;
+    if (m_payloads) {
+        m_payloads("tracking " + request.requestLine + "\n" + request.body + "\ndevice id: " + request.deviceId +
+                   "\nmac: " + request.mac);
+    }
     const bool cut = m_cutter.TakeCut("tracking");
     const std::string what =
         request.packageId.empty() ? "tracking " + request.path : "tracking package " + request.packageId;

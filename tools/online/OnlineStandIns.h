@@ -46,6 +46,9 @@ public:
     // match two seconds after the player is ready (from Poll), naming that server. 0 (the default): no match is
     // launched.
     void SetGameServerPort(uint16_t port) { m_gameServerPort = port; }
+    // Hands the web service's records (unpacked), the lobby's frames and tracking's requests as they came
+    // (tracking's identity deciphered) to the log of payloads; the HTTP servers' requests reach it through LocalHttpServer's tap.
+    void SetPayloadLog(LogLine payloads) { m_payloads = std::move(payloads); }
     // Writes the sandbox's server settings ("oconf.bar") with these servers' addresses and the CA, keeping
     // the bundle's other settings; the CA goes beside it, the price list's address into the link settings
     // ("links.cfg"), the social service's settings into the social feature's resource folders.
@@ -77,6 +80,7 @@ private:
     int m_roomCount = 0;
     FaultSwitches m_faults;
     LogLine m_log;
+    LogLine m_payloads;
     RequestCutter m_cutter;
     UserWebAnswers m_userAnswers;
     vesk::testing::TestCertificates m_certificates;

@@ -11,6 +11,7 @@
 // the stand-in's three rooms, and with no rooms the list's empty panel. An untrusted service ends the sign-in on its
 // error screen.
 
+#include "tests/src/Game/HostNameSearch.h"
 #include "tests/src/Game/OnlineRunSecrets.h"
 #include "tests/src/Game/OnlineStandInRun.h"
 #include "tests/src/Game/RunFramePixels.h"
@@ -108,6 +109,11 @@ RoadRun RunRoad(const tests::TempSandbox& run, const tests::TempSandbox& work, i
     return road;
 }
 
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 // The game server of a launched match: a second program from a sandbox of its own, whose lan.cfg has it host an
 // online session (tools/bundle/game-server.input starts it from the host setup), as a dedicated game server does:
 // it binds a port of its own, which the lobby stand-in then names to the room's players, and it decides every hit
@@ -154,14 +160,28 @@ struct WonRoad {
     tests::ProgramRun program;
     tests::ProgramRun hosted;
     std::string standInLog;
+    // Every request, lobby frame and tracking identity the stand-in got.
+    std::string payloads;
     uint16_t gamePort = 0;
 };
+
+// The machine's name went nowhere along a road: in no request, lobby frame or tracking identity the stand-in got, and
+// the game server heard the player join under the account's name.
+void ExpectNoHostNameSent(const WonRoad& road) {
+    const std::string host = MachineHostName();
+    ASSERT_FALSE(host.empty());
+    EXPECT_GT(road.payloads.size(), 1000u) << "the stand-in logged no payloads";
+    const size_t at = FindNameAsValue(road.payloads, host);
+    EXPECT_EQ(at, std::string::npos) << "the host name " << host << " in: "
+                                     << road.payloads.substr(at < 200 ? 0 : at - 200, 400);
+    EXPECT_NE(road.hosted.output.find(" - bob has joined"), std::string::npos) << road.hosted.output;
+}
 
 // One whole road of online.input in the sandbox, as a new session of the player: a game server and a stand-in of
 // its own (the stand-in keeps the back end's storage in the sandbox between runs), the logs under the name in the
 // work folder, the room list's picture when asked for.
 WonRoad PlayWonRoad(const std::filesystem::path& sandbox, const std::filesystem::path& logs, const std::string& name,
-                    bool picture) {
+                    bool picture, const std::string& input = tests::FindSampleRun("online").Input()) {
     WonRoad road;
     // The game server hosts first: the lobby names its port at the launch.
     const tests::TempSandbox hostBox;
@@ -171,9 +191,10 @@ WonRoad PlayWonRoad(const std::filesystem::path& sandbox, const std::filesystem:
         ADD_FAILURE() << host.Stop().output;
         return road;
     }
+    const std::filesystem::path payloads = logs / (name + "-payloads.txt");
     tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM,
                                   {"--sandbox", sandbox.string(), "--rooms", "3", "--seconds", "600", "--game-server",
-                                   std::to_string(road.gamePort), "--coin-store"},
+                                   std::to_string(road.gamePort), "--coin-store", "--payload-log", payloads.string()},
                                   logs / (name + "-standin.log"));
     if (!standIn.WaitFor("online stand-in ready")) {
         ADD_FAILURE() << standIn.Log();
@@ -181,9 +202,9 @@ WonRoad PlayWonRoad(const std::filesystem::path& sandbox, const std::filesystem:
     }
     // The default screen: the login panel places its fields for the device's screens, and the menu cards fill its
     // pixels.
-    std::vector<std::string> options{"--sandbox",      sandbox.string(), "--input",
-                                     tests::FindSampleRun("online").Input(), "--frames", std::to_string(kRoadFrames),
-                                     "--virtual-time", "--skip-unseen-frames"};
+    std::vector<std::string> options{"--sandbox",      sandbox.string(), "--input", input,
+                                     "--frames",       std::to_string(kRoadFrames), "--virtual-time",
+                                     "--skip-unseen-frames"};
     if (picture) {
         options.insert(options.end(),
                        {"--picture", (logs / "rooms.png").string() + "@" + std::to_string(kRoomListFrame)});
@@ -192,10 +213,13 @@ WonRoad PlayWonRoad(const std::filesystem::path& sandbox, const std::filesystem:
     road.hosted = host.Stop();
     EXPECT_EQ(standIn.Stop(), 0);
     road.standInLog = standIn.Log();
+    road.payloads = ReadWholeFile(payloads);
     for (const std::string* output : {&road.program.output, &road.hosted.output}) {
         for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"}) {
             EXPECT_EQ(output->find(report), std::string::npos) << *output;
         }
+        // No send to a device that is not there, least of all one a frame.
+        EXPECT_LE(CountOf(*output, "to not connected device"), 1u) << *output;
     }
     return road;
 }
@@ -207,11 +231,6 @@ std::filesystem::path FirstRoadFolder() { return std::filesystem::current_path()
 std::filesystem::path FirstRoadSandbox() { return FirstRoadFolder() / "sandbox"; }
 std::filesystem::path FirstRoadLogs() { return FirstRoadFolder() / "logs"; }
 constexpr const char* kFirstRoadPlayed = "played";
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // The road lines of a log: the sign-in's, the lobby's, the back end's and the store's purchase, which follow the
 // script in one order (tracking's and the other threads' lines fall between them as their replies come).
@@ -349,8 +368,10 @@ TEST(OnlineRoadRunTest, BobSignsInWinsALaunchedMatchStoresItBuysCoinsAndReturnsT
     EXPECT_LT(standInLog.find("[stand-in] web login ok\n"), signedIn);
     EXPECT_LT(signedIn, standInLog.find("[stand-in] backend POST /data/me/match_0 ok\n"));
 
-    // The password and the tokens are in no log line and in no file of the sandbox.
+    // The password and the tokens are in no log line and in no file of the sandbox; the machine's name was sent
+    // nowhere.
     EXPECT_GT(ExpectNoSecretInTheClear({log, standInLog}, FirstRoadSandbox()), 10u);
+    ExpectNoHostNameSent(first);
 
     // Each of the three rooms shows in a band of the list a row high (its name and players).
     const tests::PngPicture picture = tests::ReadPngPicture(FirstRoadLogs() / "rooms.png");
@@ -395,14 +416,36 @@ TEST(OnlineRoadRunTest, AFreshSandboxPlaysTheFirstRoadsLinesAndSavesItsConfigura
     ExpectNoSecretInTheClear({again.program.output, again.standInLog}, fresh.Root());
 }
 
-// The next session in the first road's sandbox: the back end still holds bob's card, so the next match is his
+// The script without its steps that type the password, written into the work folder.
+std::string WithoutTypedPassword(const std::string& input, const tests::TempSandbox& work) {
+    std::ifstream in(input);
+    std::string steps;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" type ") == std::string::npos || line.find(kOnlineRoadPassword) == std::string::npos) {
+            steps += line + "\n";
+        }
+    }
+    const std::filesystem::path path = work.Temp() / "remembered-password.input";
+    std::ofstream(path, std::ios::binary) << steps;
+    return path.string();
+}
+
+// The next session in the first road's sandbox: it signs in twice with the 16-character password the first session
+// remembered, typing none; the back end still holds bob's card, so the next match is his
 // second, and no telemetry package goes twice (the first run's match events, kept in Documents, go with the second's
 // first send).
 TEST(OnlineRoadRunTest, TheNextSessionStoresTheNextMatchAndSendsNoPackageTwice) {
     ASSERT_TRUE(FirstRoadPlayed());
     const tests::TempSandbox work;
-    const WonRoad second = PlayWonRoad(FirstRoadSandbox(), work.Temp(), "second", false);
+    // The next session types no password: both its sign-ins take the one the first session's remembered.
+    const std::string input = WithoutTypedPassword(tests::FindSampleRun("online").Input(), work);
+    const WonRoad second = PlayWonRoad(FirstRoadSandbox(), work.Temp(), "second", false, input);
     ASSERT_EQ(second.program.status, 0) << second.program.output;
+    // The first session typed the password's 16 characters; the next one signed in with all of them.
+    EXPECT_NE(ReadWholeFile(FirstRoadLogs() / "first.log").find("[app] typed 16 characters\n"), std::string::npos);
+    EXPECT_EQ(second.program.output.find("[app] typed 16 characters"), std::string::npos) << second.program.output;
+    EXPECT_EQ(CountOf(second.program.output, "[online] signed in\n"), 2u) << second.program.output;
+    EXPECT_NE(FindNameAsValue(second.payloads, kOnlineRoadPassword), std::string::npos) << second.payloads;
     EXPECT_NE(second.standInLog.find("[stand-in] backend storage kept, records "), std::string::npos)
         << second.standInLog;
     const std::vector<std::string> next{"[online] signed in\n", "[lobby] joined 42\n", "[backend] match 1 stored\n",
@@ -422,6 +465,7 @@ TEST(OnlineRoadRunTest, TheNextSessionStoresTheNextMatchAndSendsNoPackageTwice) 
         }
     }
     ExpectNoSecretInTheClear({second.program.output, second.standInLog}, FirstRoadSandbox());
+    ExpectNoHostNameSent(second);
 }
 
 // With no room in the lobby the list is its empty panel, and nothing is joined.

@@ -18,7 +18,7 @@
 namespace gametest {
 
 // The password tools/bundle/online.input types.
-inline constexpr const char* kOnlineRoadPassword = "Lk9vRiverStone";
+inline constexpr const char* kOnlineRoadPassword = "Lk9vRiverStone42";
 
 // The first secret the text holds in the clear, or an empty text.
 inline std::string FirstSecretIn(std::string_view text) {
