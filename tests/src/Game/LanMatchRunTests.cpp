@@ -14,6 +14,8 @@
 #include "platform/app/NSBundle.h"
 #include "platform/app/RunLoopClock.h"
 #include "tests/src/Game/ForeignLanHost.h"
+#include "tests/src/Game/HostNameSearch.h"
+#include "tests/src/Game/LanRelay.h"
 #include "LanRunFixture.h"
 #include "tests/src/Multiplayer/FreeUdpPort.h"
 #include "tests/support/PngPicture.h"
@@ -43,6 +45,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -134,14 +137,18 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
     // The repeat (below): a second match from fresh sandboxes on another port, played beside the first, as two
-    // households on one network would. Its programs keep their own clocks, so it tells the same story.
+    // households on one network would. Its programs keep their own clocks, so it tells the same story. Its client
+    // reaches its host through the test's relay, which keeps every datagram the two programs send each other.
     tests::TempSandbox secondHost;
     tests::TempSandbox secondClient;
     const uint16_t secondPort = tests::FreeUdpPort();
+    const LanRelay relay(secondPort);
+    ASSERT_NE(relay.Port(), 0);
     for (tests::TempSandbox* sandbox : {&secondHost, &secondClient}) {
         ASSERT_TRUE(tools::SampleBundle(sandbox->Root()).WriteAll());
-        sandbox->Write("Vesk3.app/lan.cfg",
-                       tools::LanConfigText(secondPort, {"127.255.255.255:" + std::to_string(secondPort)}));
+        const std::string discovery = sandbox == &secondHost ? "127.255.255.255:" + std::to_string(secondPort)
+                                                             : "127.0.0.1:" + std::to_string(relay.Port());
+        sandbox->Write("Vesk3.app/lan.cfg", tools::LanConfigText(secondPort, {discovery}));
     }
     tests::BackgroundProgram secondHosting(VESK3_PROGRAM, Arguments(secondHost, match.Input(), kHostFrames),
                                            secondHost.Temp() / "host.log");
@@ -341,6 +348,26 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     ASSERT_EQ(secondJoined.status, 0) << secondJoined.output;
     EXPECT_EQ(untimed(story(EventLines(secondHosted.output))), untimed(hostStory)) << secondHosted.output;
     EXPECT_EQ(untimed(story(EventLines(secondJoined.output))), untimed(clientStory)) << secondJoined.output;
+
+    // The machine's name is in none of the datagrams the second match's programs sent each other (the game's details
+    // and the join carry a name field), nor in what the first match's client asked the foreign host.
+    const std::string machine = MachineHostName();
+    ASSERT_FALSE(machine.empty());
+    const std::string field = NameField(machine);
+    std::vector<std::vector<uint8_t>> datagrams = relay.Datagrams();
+    EXPECT_GE(datagrams.size(), 100u);
+    datagrams.insert(datagrams.end(), asked.begin(), asked.end());
+    const size_t naming = static_cast<size_t>(
+        std::count_if(datagrams.begin(), datagrams.end(), [&field](const std::vector<uint8_t>& datagram) {
+            const std::string_view bytes(reinterpret_cast<const char*>(datagram.data()), datagram.size());
+            return bytes.find(field) != std::string_view::npos;
+        }));
+    EXPECT_EQ(naming, 0u) << "datagrams naming " << machine << " of " << datagrams.size();
+    // The names both hosts heard are the clients' device names, not the machine's.
+    for (const tests::ProgramRun* run : {&hosted, &secondHosted}) {
+        EXPECT_NE(run->output.find(" has joined"), std::string::npos) << run->output;
+        EXPECT_EQ(run->output.find(" - " + machine + " has joined"), std::string::npos) << run->output;
+    }
 }
 
 // Where a log's NPCs stood at each time their commands left the host or replayed on a client, and what their
