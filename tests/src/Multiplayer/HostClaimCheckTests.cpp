@@ -1,10 +1,12 @@
-// The host against a client that forges its claims: hits (109), crushes (146), run-overs (155) and knock-downs (44)
-// that the sender's player could not have made are refused with a log line (one a second per sender and type) and
+// The host against a client that forges its claims: hits on players (109) and on NPCs (108), crushes (146),
+// run-overs (155) and knock-downs (44) that the sender's player could not have made are refused with a log line (one a second per sender and type) and
 // change nobody's health, state or score; the same messages in their honest form still count.
+#include "DeathMessageDecoder.h"
 #include "LoopbackSession.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMPLoadout.h"
@@ -234,6 +236,70 @@ TEST_F(HostClaimCheckTest, TheHonestFormsOfTheClaimsStillCount) {
     SendersMech({3.0f, 0.0f, 0.0f});
     Send({{146, kHostPlayer, kSender}});
     EXPECT_TRUE(Avatar(kHostPlayer)->IsDead());
+}
+
+// A co-op client's report of its hit on a networked NPC (108 {NPC id, amount, hit location}) names no weapon: the
+// host judges it by the weapon the sender's player holds. A forged report changes the NPC's health by nothing and
+// reaches nobody else; an honest one is applied once and passed on to the other players.
+TEST_F(HostClaimCheckTest, ANpcHitReportIsJudgedByTheWeaponInTheSendersHands) {
+    CHealthComponent& health = MakeHealthy(HealthData());
+    CGameObject& npc = *health.GetOwner();
+    npc.SetActive(true);
+    host.AddNPCToList(&npc);
+    client.AddNPCToList(&MakeObject());
+    const auto npcId = static_cast<uint8_t>(host.GetNpcNetId(&npc));
+    ASSERT_NE(npcId, GameMpManager::kNoNetworkId);
+    auto* hands = new RemotePlayerComponent(Avatar(kSender));
+    Avatar(kSender)->AddComponent(hands);
+    // What the host passed on to the players of the other devices (here its own, whose packet stays home).
+    const auto relayed = [&] {
+        return tests::MessagesOfType(host.GetPlayerPacket(kHostPlayer), GameMpManager::kMessageNpcHit).size();
+    };
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t weaponInHand;
+        uint8_t amount;
+        vector3df npcAt;
+        const char* line;
+    };
+    const vector3df near(20.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"outside co-op", 0, kPistol, 10, near, "refused: NPC hits are reported in co-op matches only"},
+        {"with nothing in hand", 7, -1, 10, near, "refused: the sender holds no weapon"},
+        {"from beyond the pistol's range", 7, kPistol, 10, {500.0f, 0.0f, 0.0f},
+         "refused: the target is beyond the weapon's range"},
+        {"255 from the pistol's 20", 7, kPistol, 255, near, "refused: more damage than the weapon deals"},
+    };
+    tests::SteppedClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Advance(1000);
+        tests::EngineLogCapture log;
+        host.SetGameMode(c.mode);
+        client.SetGameMode(c.mode);
+        hands->SetCurrentWeaponId(c.weaponInHand);
+        npc.SetPosition(c.npcAt);
+        Send({{GameMpManager::kMessageNpcHit, npcId, c.amount, 0}});
+        EXPECT_EQ(log.Count(std::string("message 108 (NPC hit) from player 1 ") + c.line), 1) << log.lines;
+        EXPECT_FLOAT_EQ(npc.GetHealth(), 100.0f);
+        EXPECT_EQ(relayed(), 0u);
+        host.ResetPlayerPackets();
+    }
+    // The pistol's full damage from within its range, then a burst beyond its rate, of which the rate's share
+    // counts (11 more within the second).
+    clock.Advance(1000);
+    tests::EngineLogCapture log;
+    npc.SetPosition(near);
+    hands->SetCurrentWeaponId(kPistol);
+    Send({{GameMpManager::kMessageNpcHit, npcId, 20, 0}});
+    EXPECT_FLOAT_EQ(npc.GetHealth(), 80.0f);
+    EXPECT_EQ(relayed(), 1u);
+    Send(std::vector<Bytes>(20, Bytes{GameMpManager::kMessageNpcHit, npcId, 1, 0}));
+    EXPECT_FLOAT_EQ(npc.GetHealth(), 80.0f - 11.0f);
+    EXPECT_EQ(log.Count("message 108 (NPC hit) from player 1 refused: more hits than the weapon's fire rate allows"), 1)
+        << log.lines;
+    EXPECT_TRUE(NobodyChanged());
 }
 
 } // namespace
