@@ -20,6 +20,7 @@
 #include "Multiplayer/NPCCParams.h"
 #include "Multiplayer/NpcCommandQueue.h"
 #include "Multiplayer/OutgoingPacket.h"
+#include "Multiplayer/ShotLedger.h"
 #include "Multiplayer/TPlayerStat.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
@@ -1370,8 +1371,9 @@ public:
     // The host's checks of a client's claims (GameMpManagerClaims.cpp), each false (with the refusal logged)
     // unless the sender's player is in the match and alive and could have done it:
     // - a hit (109): a local session, the target the host's player or a mech, a weapon the sender holds, the
-    //   target within its range, no more than its damage on the target's most sensitive body, and no more hits
-    //   within a second than its fire rate allows;
+    //   target within its range, no more than its damage on the target's most sensitive body, a shot of it
+    //   received before the hit for each of its pellets, and no more hits within a second than its fire rate
+    //   allows;
     // - a crush (146): the sender pilots a mech within reach of the victim;
     // - a run-over (155): the sender drives a vehicle that touches the victim, no more than a vehicle at its
     //   speed limit deals;
@@ -1380,9 +1382,10 @@ public:
     //   and fire rate as for a hit.
     bool IsPlausibleHitClaim(int32_t sender, const CGameObject& target, int32_t weaponId, float amount);
     bool IsPlausibleNpcHitClaim(int32_t sender, const CGameObject& npc, float amount);
-    // The weapon's range, damage on the target and fire rate allow the sender's hit.
+    // The weapon's range, damage on the target and fire rate allow the sender's hit, and a shot of the weapon
+    // that the sender's device sent lies behind it.
     bool IsWithinWeaponsReach(int32_t sender, uint8_t type, const CGameObject& shooter, const CGameObject& target,
-                              const CComponentWeapon& weapon, float amount);
+                              int32_t weaponId, const CComponentWeapon& weapon, float amount);
     bool IsPlausibleCrushClaim(int32_t sender, const CGameObject& victim);
     bool IsPlausibleRunOverClaim(int32_t sender, const CGameObject& victim, float damage);
     bool IsPlausibleDownedClaim(int32_t sender, int32_t downed);
@@ -2091,6 +2094,8 @@ private:
     // The refused claims' log lines, and the hits each sender claimed over the last second.
     mutable ClaimRefusalLog m_claimRefusals;
     std::array<HitRateWindow, kParticipantSlots> m_claimedHits{};
+    // The shots each player's device sent (24), which the hits it claims must come from.
+    std::array<ShotLedger, kParticipantSlots> m_receivedShots{};
     // The sender's player object when it is in the match and alive; null (refused) otherwise.
     const CGameObject* LivingClaimant(int32_t sender, uint8_t type);
     // The time stamp of the last message 83 of this dispatch pass; -1 until one arrives.

@@ -126,7 +126,7 @@ bool GameMpManager::IsPlausibleHitClaim(int32_t sender, const CGameObject& targe
     if (weapon == nullptr || !HoldsWeapon(*shooter, weaponId)) {
         return RefuseClaim(sender, kMessagePlayerHit, "a weapon the sender does not hold");
     }
-    return IsWithinWeaponsReach(sender, kMessagePlayerHit, *shooter, target, *weapon, amount);
+    return IsWithinWeaponsReach(sender, kMessagePlayerHit, *shooter, target, weaponId, *weapon, amount);
 }
 
 bool GameMpManager::IsPlausibleNpcHitClaim(int32_t sender, const CGameObject& npc, float amount) {
@@ -139,22 +139,27 @@ bool GameMpManager::IsPlausibleNpcHitClaim(int32_t sender, const CGameObject& np
         return false;
     }
     // The report names no weapon: the one the sender's player holds in its hands is the one that shot.
-    const CComponentWeapon* weapon = ClaimedWeaponData(GetCurrentWeaponOf(shooter));
+    const int32_t weaponId = GetCurrentWeaponOf(shooter);
+    const CComponentWeapon* weapon = ClaimedWeaponData(weaponId);
     if (weapon == nullptr) {
         return RefuseClaim(sender, kMessageNpcHit, "the sender holds no weapon");
     }
-    return IsWithinWeaponsReach(sender, kMessageNpcHit, *shooter, npc, *weapon, amount);
+    return IsWithinWeaponsReach(sender, kMessageNpcHit, *shooter, npc, weaponId, *weapon, amount);
 }
 
 bool GameMpManager::IsWithinWeaponsReach(int32_t sender, uint8_t type, const CGameObject& shooter,
-                                         const CGameObject& target, const CComponentWeapon& weapon, float amount) {
+                                         const CGameObject& target, int32_t weaponId, const CComponentWeapon& weapon,
+                                         float amount) {
     if (shooter.GetPosition().getDistanceFrom(target.GetPosition()) > weapon.Range + kClaimReachSlack) {
         return RefuseClaim(sender, type, "the target is beyond the weapon's range");
     }
     if (!std::isfinite(amount) || amount > weapon.Damage * HighestHitFactor(target) + kClaimAmountRounding) {
         return RefuseClaim(sender, type, "more damage than the weapon deals");
     }
-    // One window for the sender's hits on players and NPCs alike: a shot hits one target.
+    // One ledger and one window for the sender's hits on players and NPCs alike: a pellet hits one target.
+    if (!m_receivedShots[static_cast<size_t>(sender)].TakeHit(GetTimeMs(), weaponId)) {
+        return RefuseClaim(sender, type, "no shot of the weapon came before it");
+    }
     const int32_t allowed = HitRateWindow::AllowedHits(ShortestAttackInterval(weapon), weapon.PelletCount);
     if (!m_claimedHits[static_cast<size_t>(sender)].TryAdd(GetTimeMs(), allowed)) {
         return RefuseClaim(sender, type, "more hits than the weapon's fire rate allows");

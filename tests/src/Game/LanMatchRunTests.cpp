@@ -477,9 +477,10 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
 // weapon switch naming the host's player (34), a run-over damage of -1 (155), a start-loading message cut short
 // (16) and a datagram larger than the receive buffer (10241 bytes); then, as claims of its player, a crush without a
 // mech (146), a run-over on foot (155), the host's player downed (44), and hits (109) with a weapon it does not
-// hold, in a burst of 20 beyond the pistol's fire rate and of 255 from the pistol's 10, each a second after the
-// last (the refusals of one type take one line a second). The host refuses each with its own line, hurts nobody
-// and downs nobody beyond what it takes, and its match plays on: an honest hit of the pistol's 10 counts, and the
+// hold, of 255 from the pistol's 10, 20 without a shot (24) of the pistol before them and 20 after as many shots,
+// beyond the pistol's fire rate, each a second after the last (the refusals of one type take one line a second).
+// The host refuses each with its own line, hurts nobody and downs nobody beyond what it takes (of the last burst,
+// what the pistol's rate allows), and its match plays on: an honest shot and hit of the pistol's 10 counts, and the
 // host's player fires on as its script says. (A hit from beyond the pistol's 200 units cannot be sent here: the
 // level's world box, over which positions travel, is smaller than that.)
 struct ForgedMessage {
@@ -494,11 +495,26 @@ std::vector<uint8_t> HitOnTheHost(uint8_t amount, uint8_t weaponHigh, uint8_t we
     return {109, 0, amount, 0x20, 0, 0, 0, 0, 0, 0, weaponHigh, weaponLow};
 }
 
-const std::vector<uint8_t> kPistolHit = HitOnTheHost(10, 0x13, 0xED);
+// A shot of the pistol by player 1 (24, variable: length 00 16, time 0, shooter 1, the origin in the middle of the
+// level's box (80 00 each), direction fields 7F FF, the pistol's index 0 in the level's weapon types, no flags).
+const std::vector<uint8_t> kPistolShot = {24,   0x00, 0x16, 0,    0,    0,    0,    1, 0x80, 0x00, 0x80,
+                                          0x00, 0x80, 0x00, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0,  0};
 
-std::vector<uint8_t> BurstOfHits(int hits) {
+// The shot, then the hit of the pistol's 10.
+std::vector<uint8_t> HonestPistolHit() {
+    std::vector<uint8_t> messages = kPistolShot;
+    const std::vector<uint8_t> hit = HitOnTheHost(10, 0x13, 0xED);
+    messages.insert(messages.end(), hit.begin(), hit.end());
+    return messages;
+}
+
+// 20 hits of 1 from the pistol, after as many shots of it (or none).
+std::vector<uint8_t> BurstOfHits(bool withShots) {
     std::vector<uint8_t> burst;
-    for (int hit = 0; hit < hits; ++hit) {
+    for (int shot = 0; withShots && shot < 20; ++shot) {
+        burst.insert(burst.end(), kPistolShot.begin(), kPistolShot.end());
+    }
+    for (int hit = 0; hit < 20; ++hit) {
         const std::vector<uint8_t> one = HitOnTheHost(1, 0x13, 0xED);
         burst.insert(burst.end(), one.begin(), one.end());
     }
@@ -519,7 +535,9 @@ const ForgedMessage kForgeries[] = {
      "[claim] message 44 (player downed) from player 1 refused: names another player than the sender's"},
     {"a hit with weapon 23072 (00005A20), which it does not hold", HitOnTheHost(10, 0x5A, 0x20),
      "[claim] message 109 (player hit) from player 1 refused: a weapon the sender does not hold"},
-    {"20 hits of 1 from the pistol in one datagram", BurstOfHits(20),
+    {"20 hits of 1 from the pistol without a shot", BurstOfHits(false),
+     "[claim] message 109 (player hit) from player 1 refused: no shot of the weapon came before it"},
+    {"20 shots of the pistol and 20 hits of 1 in one datagram", BurstOfHits(true),
      "[claim] message 109 (player hit) from player 1 refused: more hits than the weapon's fire rate allows"},
     {"a hit of 255 from the pistol", HitOnTheHost(255, 0x13, 0xED),
      "[claim] message 109 (player hit) from player 1 refused: more damage than the weapon deals"},
@@ -559,7 +577,7 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
     int32_t lastHit = -1;
     for (const ForgedMessage& forged : kForgeries) {
         SCOPED_TRACE(forged.what);
-        if (forged.message.front() == 109) {
+        if (std::string(forged.line).find("message 109 ") != std::string::npos) {
             if (lastHit >= 0) {
                 ASSERT_TRUE(peer.PumpUntil([&] { return peer.HostTime() > lastHit + 1100; })) << hostLog();
             }
@@ -580,7 +598,7 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
     EXPECT_TRUE(peer.PumpUntil([&] { return logged(kOversizeLine); })) << hostLog();
     // The honest hit, past the second of the last: the host's health falls by the pistol's 10.
     ASSERT_TRUE(peer.PumpUntil([&] { return peer.HostTime() > lastHit + 1100; })) << hostLog();
-    peer.Send(kPistolHit, true);
+    peer.Send(HonestPistolHit(), true);
     ASSERT_TRUE(peer.PumpUntil([&] { return logged("[mp] hit 1->0 amount 10 "); })) << hostLog();
     // The match plays on: the host's player fires as its script says once the match has started.
     EXPECT_TRUE(peer.PumpUntil([&] { return logged("[mp] fire 0 weapon 5101"); })) << hostLog();

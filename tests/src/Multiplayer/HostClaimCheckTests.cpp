@@ -52,6 +52,16 @@ Bytes RunOverClaim(uint8_t driver, uint8_t victim, float damage) {
     return message;
 }
 
+// A shot of the sender's player (24, 22 bytes: length 00 16, time 0, shooter, origin and direction, the weapon's
+// index in the level's weapon types, no flags), as its device sends it before the hits it claims.
+Bytes ShotOf(uint8_t shooter, uint8_t weaponIndex) {
+    return {24, 0x00, 0x16, 0, 0, 0, 0, shooter, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, weaponIndex, 0};
+}
+// The index of each weapon in the host's weapon types.
+constexpr uint8_t kPistolIndex = 0;
+constexpr uint8_t kRifleIndex = 1;
+const Bytes kPistolShot = ShotOf(kSender, kPistolIndex);
+
 CComponentWeapon Weapon(float damage, float range, int32_t intervalMs) {
     CComponentWeapon data;
     data.PelletCount = 1;
@@ -73,6 +83,10 @@ protected:
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
         host.SetManagerData(GameMpManager::kLoadoutTemplate, CComponentMPLoadout::kTypeId, &rules);
+        for (LoopbackSession* device : {&host, &client}) {
+            device->AddWeaponType(kPistol);
+            device->AddWeaponType(kRifle);
+        }
         for (LoopbackSession* device : {&host, &client}) {
             device->GetComms()->SetConnectionType(Comms::kConnectionWiFi);
             device->SetMatchRunning(true);
@@ -203,30 +217,35 @@ TEST_F(HostClaimCheckTest, AForgedClaimIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_TRUE(NobodyChanged());
 }
 
-// A burst beyond the pistol's rate: of 20 hits of 1 in one second the host takes the 12 that a shot every 100 ms
-// (and a quarter second of network delay) allows, and says so once; a second later the pistol hits again.
+// A burst beyond the pistol's rate: of 20 shots and their hits of 1 in one second the host takes the 12 hits that a
+// shot every 100 ms (and a quarter second of network delay) allows, and says so once; a second later the pistol
+// hits again.
 TEST_F(HostClaimCheckTest, HitsBeyondTheWeaponsFireRateAreRefusedWithOneLineASecond) {
     tests::SteppedClock clock;
     tests::EngineLogCapture log;
     const char* line = "message 109 (player hit) from player 1 refused: more hits than the weapon's fire rate allows";
-    Send(std::vector<Bytes>(20, HitClaim(kHostPlayer, 1, kPistol)));
+    // Each hit with a shot of its own before it.
+    std::vector<Bytes> burst(20, kPistolShot);
+    burst.resize(40, HitClaim(kHostPlayer, 1, kPistol));
+    Send(burst);
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 100.0f - 12.0f);
     EXPECT_EQ(log.Count(line), 1) << log.lines;
     clock.Advance(500);
-    Send({HitClaim(kHostPlayer, 1, kPistol)});
+    Send({kPistolShot, HitClaim(kHostPlayer, 1, kPistol)});
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 88.0f) << "still within the second";
     EXPECT_EQ(log.Count(line), 1) << "refused again, within the second: no new line";
     clock.Advance(600);
-    Send({HitClaim(kHostPlayer, 1, kPistol), HitClaim(kHostPlayer, 255, kPistol), HitClaim(kHostPlayer, 255, kPistol)});
+    Send({kPistolShot, kPistolShot, kPistolShot, HitClaim(kHostPlayer, 1, kPistol), HitClaim(kHostPlayer, 255, kPistol),
+          HitClaim(kHostPlayer, 255, kPistol)});
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 87.0f);
     EXPECT_EQ(log.Count("refused: more damage than the weapon deals"), 1) << log.lines;
 }
 
-// The honest forms: the pistol's full damage from within its range, a crush by the sender's mech at the victim, and
+// The honest forms: the pistol's full damage from within its range after its shot, a crush by the sender's mech at the victim, and
 // the sender's own player knocked down.
 TEST_F(HostClaimCheckTest, TheHonestFormsOfTheClaimsStillCount) {
     Avatar(kSender)->SetPosition({150.0f, 0.0f, 0.0f});
-    Send({HitClaim(kHostPlayer, static_cast<uint8_t>(kPistolDamage), kPistol)});
+    Send({kPistolShot, HitClaim(kHostPlayer, static_cast<uint8_t>(kPistolDamage), kPistol)});
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 100.0f - kPistolDamage);
 
     Send({{44, kSender}});
@@ -236,6 +255,41 @@ TEST_F(HostClaimCheckTest, TheHonestFormsOfTheClaimsStillCount) {
     SendersMech({3.0f, 0.0f, 0.0f});
     Send({{146, kHostPlayer, kSender}});
     EXPECT_TRUE(Avatar(kHostPlayer)->IsDead());
+}
+
+// Every hit needs a shot of its weapon that the sender's device sent before it, for its own player, at most three
+// seconds before, one hit a pellet: without one the hit is refused with its line and hurts nobody.
+TEST_F(HostClaimCheckTest, AHitWithoutAShotOfItsWeaponBeforeItIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> shots;
+        int32_t msAfterTheShots;
+        int hitsThatCount;
+    };
+    const Case cases[] = {
+        {"no shot", {}, 0, 0},
+        {"a shot of the rifle", {ShotOf(kSender, kRifleIndex)}, 0, 0},
+        {"a shot in another player's name", {ShotOf(kOtherPlayer, kPistolIndex)}, 0, 0},
+        {"a shot three seconds before", {kPistolShot}, 3000, 0},
+        {"a shot a little under three seconds before", {kPistolShot}, 2990, 1},
+        {"one shot, two hits", {kPistolShot}, 0, 1},
+        {"two shots, two hits", {kPistolShot, kPistolShot}, 0, 2},
+    };
+    tests::SteppedClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Seconds apart: each refusal has its own line, and nothing is left of the last case's shots.
+        clock.Advance(5000);
+        Avatar(kHostPlayer)->SetHealth(100.0f);
+        tests::EngineLogCapture log;
+        Send(c.shots);
+        clock.Advance(c.msAfterTheShots);
+        Send({HitClaim(kHostPlayer, 10, kPistol), HitClaim(kHostPlayer, 10, kPistol)});
+        EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 100.0f - 10.0f * static_cast<float>(c.hitsThatCount));
+        EXPECT_EQ(log.Count("message 109 (player hit) from player 1 refused: no shot of the weapon came before it"),
+                  c.hitsThatCount < 2 ? 1 : 0)
+            << log.lines;
+    }
 }
 
 // A co-op client's report of its hit on a networked NPC (108 {NPC id, amount, hit location}) names no weapon: the
@@ -292,10 +346,12 @@ TEST_F(HostClaimCheckTest, ANpcHitReportIsJudgedByTheWeaponInTheSendersHands) {
     tests::EngineLogCapture log;
     npc.SetPosition(near);
     hands->SetCurrentWeaponId(kPistol);
-    Send({{GameMpManager::kMessageNpcHit, npcId, 20, 0}});
+    Send({kPistolShot, {GameMpManager::kMessageNpcHit, npcId, 20, 0}});
     EXPECT_FLOAT_EQ(npc.GetHealth(), 80.0f);
     EXPECT_EQ(relayed(), 1u);
-    Send(std::vector<Bytes>(20, Bytes{GameMpManager::kMessageNpcHit, npcId, 1, 0}));
+    std::vector<Bytes> burst(20, kPistolShot);
+    burst.resize(40, Bytes{GameMpManager::kMessageNpcHit, npcId, 1, 0});
+    Send(burst);
     EXPECT_FLOAT_EQ(npc.GetHealth(), 80.0f - 11.0f);
     EXPECT_EQ(log.Count("message 108 (NPC hit) from player 1 refused: more hits than the weapon's fire rate allows"), 1)
         << log.lines;

@@ -105,11 +105,19 @@ protected:
     LoopbackSession host{true, toClient, toHost};
 };
 
-// The player's avatar holds a rifle of 30 a shot (a tenth of a second between shots, 100 units) while it lives.
+// The player's avatar holds a rifle of 30 a shot (a tenth of a second between shots, 100 units) while it lives,
+// the host's first weapon type.
 class RifleInHand {
 public:
     static constexpr int32_t kRifle = 932;
-    RifleInHand(CLevel& level, CGameObject& avatar) : m_level(level) {
+    // A shot of the rifle (24, 22 bytes: length 00 16, time 0, the shooter, origin and direction, weapon index 0,
+    // no flags), as the shooter's device sends it before the hits it reports.
+    static DownBytes Shot(uint8_t shooter) {
+        return {24, 0x00, 0x16, 0, 0, 0, 0, shooter, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0};
+    }
+    RifleInHand(CLevel& level, GameMpManager& host, CGameObject& avatar) : m_level(level) {
+        host.AddWeaponType(kRifle);
+        avatar.SetActive(true);
         CComponentWeapon rifle;
         rifle.PelletCount = 1;
         rifle.Damage = 30.0f;
@@ -275,12 +283,13 @@ TEST_F(KnockDownAndNpcHitTest, ABleedOutIsADeathWithWeaponZero) {
 }
 
 // In a co-op match, the client's bullet on a networked NPC: a token hit on its own copy and message 108 {id,
-// amount, location}; the host applies 108 (the client's player holds a rifle of 30), passes it to the players of
+// amount, location}; the host applies 108 (the client's player holds a rifle of 30 and fired it), passes it to the players of
 // other devices (its own included) and, when the NPC dies, reports one death with the head-shot flag, credited to
 // the client's player on both devices.
 TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDeath) {
     SetMode(7);
-    const RifleInHand rifle(level, *host.GetPlayer(1).gameObject);
+    const RifleInHand rifle(level, host, *host.GetPlayer(1).gameObject);
+    const DownBytes shot = RifleInHand::Shot(1);
     CHealthComponent& hostsNpc = MakeHealthy(HealthData(50.0f));
     CGameObject& clientsNpc = MakeObject();
     host.AddNPCToList(hostsNpc.GetOwner());
@@ -293,8 +302,10 @@ TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDe
 
     client.MP_BulletHit(client.GetPlayer(2).gameObject, bullet);
     EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "a bullet on another client is the host's to decide";
+    client.AppendToPacket(shot.data(), shot.size());
     client.MP_BulletHit(&clientsNpc, bullet);
-    EXPECT_EQ(client.GetBroadcastPacket(), (DownBytes{108, 100, 30, 0}));
+    EXPECT_EQ(MessagesOfType(client.GetBroadcastPacket(), GameMpManager::kMessageNpcHit),
+              (std::vector<DownBytes>{{108, 100, 30, 0}}));
     Deliver(client, host);
     EXPECT_FLOAT_EQ(hostsNpc.GetHealth(), 20.0f);
     EXPECT_EQ(MessagesOfType(host.GetPlayerPacket(0), GameMpManager::kMessageNpcHit), (std::vector<DownBytes>{{108, 100, 30, 0}}));
@@ -306,6 +317,7 @@ TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDe
     host.MP_BulletHit(hostsNpc.GetOwner(), hostsCopy);
     EXPECT_FLOAT_EQ(hostsNpc.GetHealth(), 20.0f);
 
+    client.AppendToPacket(shot.data(), shot.size());
     client.MP_BulletHit(&clientsNpc, bullet);
     Deliver(client, host);
     ASSERT_TRUE(hostsNpc.GetOwner()->IsDead());
