@@ -1,5 +1,6 @@
 // The host's checks of what a client claims: a hit on a player (109) or on an NPC (108), a crush (146), a run-over
-// (155) or a knock-down (44) counts only when the sender's player could have dealt it, judged from what the host itself knows of the match.
+// (155) or a knock-down (44) counts only when the sender's player could have dealt it, judged from what the host
+// itself knows of the match (a hit also from the shots it received).
 // A refused claim changes nothing and takes at most one log line a second per sender and message type.
 #include "Multiplayer/GameMpManager.h"
 

@@ -1,6 +1,7 @@
 // The host against a client that forges its claims: hits on players (109) and on NPCs (108), crushes (146),
-// run-overs (155) and knock-downs (44) that the sender's player could not have made are refused with a log line (one a second per sender and type) and
-// change nobody's health, state or score; the same messages in their honest form still count.
+// run-overs (155) and knock-downs (44) that the sender's player could not have made are refused with a log line
+// (one a second per sender and type) and change nobody's health, state or score; the same messages in their
+// honest form still count.
 #include "DeathMessageDecoder.h"
 #include "LoopbackSession.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
@@ -241,8 +242,8 @@ TEST_F(HostClaimCheckTest, HitsBeyondTheWeaponsFireRateAreRefusedWithOneLineASec
     EXPECT_EQ(log.Count("refused: more damage than the weapon deals"), 1) << log.lines;
 }
 
-// The honest forms: the pistol's full damage from within its range after its shot, a crush by the sender's mech at the victim, and
-// the sender's own player knocked down.
+// The honest forms: the pistol's full damage from within its range after its shot, a crush by the sender's mech
+// at the victim, and the sender's own player knocked down.
 TEST_F(HostClaimCheckTest, TheHonestFormsOfTheClaimsStillCount) {
     Avatar(kSender)->SetPosition({150.0f, 0.0f, 0.0f});
     Send({kPistolShot, HitClaim(kHostPlayer, static_cast<uint8_t>(kPistolDamage), kPistol)});

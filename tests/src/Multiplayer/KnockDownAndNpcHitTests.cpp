@@ -283,9 +283,9 @@ TEST_F(KnockDownAndNpcHitTest, ABleedOutIsADeathWithWeaponZero) {
 }
 
 // In a co-op match, the client's bullet on a networked NPC: a token hit on its own copy and message 108 {id,
-// amount, location}; the host applies 108 (the client's player holds a rifle of 30 and fired it), passes it to the players of
-// other devices (its own included) and, when the NPC dies, reports one death with the head-shot flag, credited to
-// the client's player on both devices.
+// amount, location}; the host applies 108 (the client's player holds a rifle of 30 and fired it), passes it to the
+// players of other devices (its own included) and, when the NPC dies, reports one death with the head-shot flag,
+// credited to the client's player on both devices.
 TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDeath) {
     SetMode(7);
     const RifleInHand rifle(level, host, *host.GetPlayer(1).gameObject);
