@@ -20,6 +20,7 @@
 #include "Multiplayer/NPCCParams.h"
 #include "Multiplayer/NpcCommandQueue.h"
 #include "Multiplayer/OutgoingPacket.h"
+#include "Multiplayer/ShotLedger.h"
 #include "Multiplayer/TPlayerStat.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/IComponentData.h"
@@ -44,6 +45,7 @@ class CMPVisibilityComponent;
 class CPlayerJeepComponent;
 class PlayerComponent;
 class CVehicleComponent;
+class CComponentWeapon;
 struct CContainerAddOn;
 struct CContainerItem;
 struct CContainerKillchain;
@@ -1369,13 +1371,21 @@ public:
     // The host's checks of a client's claims (GameMpManagerClaims.cpp), each false (with the refusal logged)
     // unless the sender's player is in the match and alive and could have done it:
     // - a hit (109): a local session, the target the host's player or a mech, a weapon the sender holds, the
-    //   target within its range, no more than its damage on the target's most sensitive body, and no more hits
-    //   within a second than its fire rate allows;
+    //   target within its range, no more than its damage on the target's most sensitive body, a shot of it
+    //   received before the hit for each of its pellets, and no more hits within a second than its fire rate
+    //   allows;
     // - a crush (146): the sender pilots a mech within reach of the victim;
     // - a run-over (155): the sender drives a vehicle that touches the victim, no more than a vehicle at its
     //   speed limit deals;
-    // - a knock-down (44): of the sender's own player.
+    // - a knock-down (44): of the sender's own player;
+    // - a hit on an NPC (108): in a co-op match, by the weapon the sender's player holds, within its range, damage
+    //   and fire rate as for a hit.
     bool IsPlausibleHitClaim(int32_t sender, const CGameObject& target, int32_t weaponId, float amount);
+    bool IsPlausibleNpcHitClaim(int32_t sender, const CGameObject& npc, float amount);
+    // The weapon's range, damage on the target and fire rate allow the sender's hit, and a shot of the weapon
+    // that the sender's device sent lies behind it.
+    bool IsWithinWeaponsReach(int32_t sender, uint8_t type, const CGameObject& shooter, const CGameObject& target,
+                              int32_t weaponId, const CComponentWeapon& weapon, float amount);
     bool IsPlausibleCrushClaim(int32_t sender, const CGameObject& victim);
     bool IsPlausibleRunOverClaim(int32_t sender, const CGameObject& victim, float damage);
     bool IsPlausibleDownedClaim(int32_t sender, int32_t downed);
@@ -1389,9 +1399,10 @@ public:
     bool RefuseClaim(int32_t sender, uint8_t type, const char* reason) const;
     // The player of the sending device, as its record carries it; -1 for a device without one.
     int32_t PlayerOfDevice(int32_t device) const;
-    // Hits on networked NPCs (GameMpManagerNpcHits.cpp): the shooting device decides them and reports them with
-    // message 108 {NPC id, amount (saturated at 255), hit location}; a client's own copy takes a token amount.
-    // The host applies a received one, passes it to the players of the other devices and decides the death.
+    // Hits on networked NPCs (GameMpManagerNpcHits.cpp): the host alone applies their damage and decides the deaths.
+    // In a co-op match the shooting device reports its own with message 108 {NPC id, amount (saturated at 255),
+    // hit location}; the host checks the report, applies it and passes it on to the players of the other devices.
+    // A client's copy of an NPC takes only a token amount of a hit, for the reaction.
     static constexpr uint8_t kMessageNpcHit = 108;
     static constexpr size_t kNpcHitMessageSize = 4;
     void MP_BulletHitNPCLocal(CGameObject* npc, const TDamageInfo& damage);
@@ -2083,6 +2094,8 @@ private:
     // The refused claims' log lines, and the hits each sender claimed over the last second.
     mutable ClaimRefusalLog m_claimRefusals;
     std::array<HitRateWindow, kParticipantSlots> m_claimedHits{};
+    // The shots each player's device sent (24), which the hits it claims must come from.
+    std::array<ShotLedger, kParticipantSlots> m_receivedShots{};
     // The sender's player object when it is in the match and alive; null (refused) otherwise.
     const CGameObject* LivingClaimant(int32_t sender, uint8_t type);
     // The time stamp of the last message 83 of this dispatch pass; -1 until one arrives.

@@ -1,5 +1,6 @@
-// The host's checks of what a client claims: a hit (109), a crush (146), a run-over (155) or a knock-down (44)
-// counts only when the sender's player could have dealt it, judged from what the host itself knows of the match.
+// The host's checks of what a client claims: a hit on a player (109) or on an NPC (108), a crush (146), a run-over
+// (155) or a knock-down (44) counts only when the sender's player could have dealt it, judged from what the host
+// itself knows of the match (a hit also from the shots it received).
 // A refused claim changes nothing and takes at most one log line a second per sender and message type.
 #include "Multiplayer/GameMpManager.h"
 
@@ -126,15 +127,43 @@ bool GameMpManager::IsPlausibleHitClaim(int32_t sender, const CGameObject& targe
     if (weapon == nullptr || !HoldsWeapon(*shooter, weaponId)) {
         return RefuseClaim(sender, kMessagePlayerHit, "a weapon the sender does not hold");
     }
-    if (shooter->GetPosition().getDistanceFrom(target.GetPosition()) > weapon->Range + kClaimReachSlack) {
-        return RefuseClaim(sender, kMessagePlayerHit, "the target is beyond the weapon's range");
+    return IsWithinWeaponsReach(sender, kMessagePlayerHit, *shooter, target, weaponId, *weapon, amount);
+}
+
+bool GameMpManager::IsPlausibleNpcHitClaim(int32_t sender, const CGameObject& npc, float amount) {
+    if (!IsGameMode7()) {
+        // Outside co-op the host's own copy of every shot decides the hits on NPCs.
+        return RefuseClaim(sender, kMessageNpcHit, "NPC hits are reported in co-op matches only");
     }
-    if (!std::isfinite(amount) || amount > weapon->Damage * HighestHitFactor(target) + kClaimAmountRounding) {
-        return RefuseClaim(sender, kMessagePlayerHit, "more damage than the weapon deals");
+    const CGameObject* shooter = LivingClaimant(sender, kMessageNpcHit);
+    if (shooter == nullptr) {
+        return false;
     }
-    const int32_t allowed = HitRateWindow::AllowedHits(ShortestAttackInterval(*weapon), weapon->PelletCount);
+    // The report names no weapon: the one the sender's player holds in its hands is the one that shot.
+    const int32_t weaponId = GetCurrentWeaponOf(shooter);
+    const CComponentWeapon* weapon = ClaimedWeaponData(weaponId);
+    if (weapon == nullptr) {
+        return RefuseClaim(sender, kMessageNpcHit, "the sender holds no weapon");
+    }
+    return IsWithinWeaponsReach(sender, kMessageNpcHit, *shooter, npc, weaponId, *weapon, amount);
+}
+
+bool GameMpManager::IsWithinWeaponsReach(int32_t sender, uint8_t type, const CGameObject& shooter,
+                                         const CGameObject& target, int32_t weaponId, const CComponentWeapon& weapon,
+                                         float amount) {
+    if (shooter.GetPosition().getDistanceFrom(target.GetPosition()) > weapon.Range + kClaimReachSlack) {
+        return RefuseClaim(sender, type, "the target is beyond the weapon's range");
+    }
+    if (!std::isfinite(amount) || amount > weapon.Damage * HighestHitFactor(target) + kClaimAmountRounding) {
+        return RefuseClaim(sender, type, "more damage than the weapon deals");
+    }
+    // One ledger and one window for the sender's hits on players and NPCs alike: a pellet hits one target.
+    if (!m_receivedShots[static_cast<size_t>(sender)].TakeHit(GetTimeMs(), weaponId)) {
+        return RefuseClaim(sender, type, "no shot of the weapon came before it");
+    }
+    const int32_t allowed = HitRateWindow::AllowedHits(ShortestAttackInterval(weapon), weapon.PelletCount);
     if (!m_claimedHits[static_cast<size_t>(sender)].TryAdd(GetTimeMs(), allowed)) {
-        return RefuseClaim(sender, kMessagePlayerHit, "more hits than the weapon's fire rate allows");
+        return RefuseClaim(sender, type, "more hits than the weapon's fire rate allows");
     }
     return true;
 }

@@ -142,6 +142,11 @@ bool GameMpManager::HandleFireMessage(const uint8_t* message, size_t size, int32
         shot.range = weapon->Range;
         shot.damage = weapon->Damage;
         shot.projectileFlag = mode.ProjectileFlag ? 1 : 0;
+        // The hits the sender's device will claim for its own player's shot must come from one (a shot in another
+        // player's name opens no hit for anyone).
+        if (IsServer() && fields.shooterId == PlayerOfDevice(device)) {
+            m_receivedShots[fields.shooterId].AddShot(GetTimeMs(), weaponId, weapon->PelletCount);
+        }
     } else {
         const auto* weapon = TemplateData<CComponentNPCWeapon>(weaponId, CNPCWeaponComponent::kTypeId);
         if (weapon == nullptr) {

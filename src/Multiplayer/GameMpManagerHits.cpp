@@ -29,8 +29,11 @@ void GameMpManager::MP_BulletHit(CGameObject* target, const TDamageInfo& damage)
     if (targetPlayer < 0) {
         if (GetNpcNetId(target) == kNoNetworkId) {
             target->ApplyDamage(&damage, false, false);
+        } else if (!IsGameMode7()) {
+            // Outside co-op the host's copy of every shot decides a networked NPC's hits; a client's does nothing.
+            MP_ServerApplyHit(target, damage);
         } else if (IsOwnShot(damage.source)) {
-            // A networked NPC is the shooting device's to hit; another device's copy of the shot leaves it alone.
+            // In co-op the shooting device reports its hit; another device's copy of the shot leaves the NPC alone.
             MP_BulletHitNPCLocal(target, damage);
         }
         return;

@@ -1,6 +1,7 @@
-// Hits on networked NPCs: the shooting device decides them. A client shows a token hit and reports the real
-// damage with message 108 {NPC id, amount, hit location}; the host applies it, passes it on to the other
-// players and decides the NPC's death (credited to the shooter, reported as a head shot).
+// Hits on networked NPCs in a co-op match: the shooting device reports them. A client shows a token hit and
+// reports the real damage with message 108 {NPC id, amount, hit location}; the host checks the report, applies it,
+// passes it on to the other players (whose copies take a token hit too) and decides the NPC's death (credited to
+// the shooter, reported as a head shot).
 #include "Multiplayer/GameMpManager.h"
 
 #include "Multiplayer/RemotePlayerComponent.h"
@@ -149,8 +150,12 @@ void GameMpManager::MP_ServerApplyNPCHit(int32_t device, int32_t npcId, int32_t 
     if (npc == nullptr) {
         return;
     }
+    if (IsServer() && !IsPlausibleNpcHitClaim(PlayerOfDevice(device), *npc, static_cast<float>(amount))) {
+        return;
+    }
     TDamageInfo damage;
-    damage.amount = static_cast<float>(amount);
+    // The host's word on the hit reaches a client's copy as a token: the host decides the damage and the death.
+    damage.amount = IsServer() ? static_cast<float>(amount) : kTokenNpcDamage;
     damage.kind = kNpcHitKind;
     damage.shotDirection = {1.0f, 0.0f, 0.0f};
     damage.hitPoint = npc->GetPosition() + DecodeHitLocation(static_cast<uint8_t>(location),

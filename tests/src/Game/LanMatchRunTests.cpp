@@ -6,14 +6,10 @@
 // sockets, forges messages the host must refuse. In a co-op match (tools/bundle/coop-host.input, coop-join.input) the
 // client shows the host's soldier where the host has it.
 
-#include "Multiplayer/COnlineHub.h"
-#include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
-#include "Multiplayer/PacketBuffer.h"
 
-#include "platform/app/NSBundle.h"
-#include "platform/app/RunLoopClock.h"
 #include "tests/src/Game/ForeignLanHost.h"
+#include "tests/src/Game/HandWorkedLanPeer.h"
 #include "tests/src/Game/HostNameSearch.h"
 #include "tests/src/Game/LanRelay.h"
 #include "LanRunFixture.h"
@@ -38,7 +34,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -504,104 +499,143 @@ TEST_F(LanMatchRunTest, ACoopClientShowsTheHostsSoldierWhereTheHostHasIt) {
     EXPECT_GE(CountSuitPixels(seen), 200) << "the client's picture at frame " << *pictureFrame;
 }
 
-// The host program against a peer that is no program: a session of the test that joins the host's game over real
-// sockets, then sends a weapon switch (34) naming the host's player, a run-over damage (155) of -1, a start-loading
-// message (16) cut short, a crush (146), two hits of 255 (109) and a run-over (155) while its player is in no match,
-// a knock-down of the host's player (44) and a datagram larger than the receive buffer (10241 bytes). The host
-// refuses each with one line (the second hit within the second takes none), nobody is hurt or downed, and it plays
-// on to a clean end.
-// The host's line for each of the forging peer's messages, in the order they are sent.
-constexpr const char* kRefusals[] = {
-    "message 34 (weapon switch) names player 0, not the sender's 1: refused",
-    "[vehicle] message 155 refused: damage out of range",
-    "Received incomplete message, type: 16",
-    "[claim] message 146 (crush) from player 1 refused: the sender has no player in the match",
-    "[claim] message 109 (player hit) from player 1 refused: the sender has no player in the match",
-    "[claim] message 155 (vehicle impact damage) from player 1 refused: the sender has no player in the match",
-    "[claim] message 44 (player downed) from player 1 refused: names another player than the sender's",
-    "Comms: datagram of 10241 bytes dropped"};
+// The host program against a peer that is no program: the test's own client of hand-worked datagrams
+// (HandWorkedLanPeer) joins the host's game over real sockets, asks for the snapshot and so has a living player in
+// the match, player 1, with the pistol (its weapon switch, 34). It forges, each message in its own datagram: a
+// weapon switch naming the host's player (34), a run-over damage of -1 (155), a start-loading message cut short
+// (16) and a datagram larger than the receive buffer (10241 bytes); then, as claims of its player, a crush without a
+// mech (146), a run-over on foot (155), the host's player downed (44), and hits (109) with a weapon it does not
+// hold, of 255 from the pistol's 10, 20 without a shot (24) of the pistol before them and 20 after as many shots,
+// beyond the pistol's fire rate, each a second after the last (the refusals of one type take one line a second).
+// The host refuses each with its own line, hurts nobody and downs nobody beyond what it takes (of the last burst,
+// what the pistol's rate allows), and its match plays on: an honest shot and hit of the pistol's 10 counts, and the
+// host's player fires on as its script says. (A hit from beyond the pistol's 200 units cannot be sent here: the
+// level's world box, over which positions travel, is smaller than that.)
+struct ForgedMessage {
+    const char* what;
+    std::vector<uint8_t> message;
+    // The host's line for it.
+    const char* line;
+};
+
+// A hit (109): target the host's player (0), the amount, kind 2 and direction sector 0 (20), body part 0, weapon.
+std::vector<uint8_t> HitOnTheHost(uint8_t amount, uint8_t weaponHigh, uint8_t weaponLow) {
+    return {109, 0, amount, 0x20, 0, 0, 0, 0, 0, 0, weaponHigh, weaponLow};
+}
+
+// A shot of the pistol by player 1 (24, variable: length 00 16, time 0, shooter 1, the origin in the middle of the
+// level's box (80 00 each), direction fields 7F FF, the pistol's index 0 in the level's weapon types, no flags).
+const std::vector<uint8_t> kPistolShot = {24,   0x00, 0x16, 0,    0,    0,    0,    1, 0x80, 0x00, 0x80,
+                                          0x00, 0x80, 0x00, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0,  0};
+
+// The shot, then the hit of the pistol's 10.
+std::vector<uint8_t> HonestPistolHit() {
+    std::vector<uint8_t> messages = kPistolShot;
+    const std::vector<uint8_t> hit = HitOnTheHost(10, 0x13, 0xED);
+    messages.insert(messages.end(), hit.begin(), hit.end());
+    return messages;
+}
+
+// 20 hits of 1 from the pistol, after as many shots of it (or none).
+std::vector<uint8_t> BurstOfHits(bool withShots) {
+    std::vector<uint8_t> burst;
+    for (int shot = 0; withShots && shot < 20; ++shot) {
+        burst.insert(burst.end(), kPistolShot.begin(), kPistolShot.end());
+    }
+    for (int hit = 0; hit < 20; ++hit) {
+        const std::vector<uint8_t> one = HitOnTheHost(1, 0x13, 0xED);
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    return burst;
+}
+
+const ForgedMessage kForgeries[] = {
+    {"a weapon switch of the host's player", {34, 0, 0x00, 0x00, 0x13, 0xED},
+     "message 34 (weapon switch) names player 0, not the sender's 1: refused"},
+    {"a run-over of -1 (float BF800000, least significant byte first)", {155, 1, 0, 0x00, 0x00, 0x80, 0xBF},
+     "[vehicle] message 155 refused: damage out of range"},
+    {"a start-loading message cut short", {16, 1}, "Received incomplete message, type: 16"},
+    {"a crush without a mech", {146, 0, 1},
+     "[claim] message 146 (crush) from player 1 refused: the sender is in no mech"},
+    {"a run-over of 10 (41200000) on foot", {155, 1, 0, 0x00, 0x00, 0x20, 0x41},
+     "[claim] message 155 (vehicle impact damage) from player 1 refused: the sender drives no vehicle"},
+    {"the host's player downed", {44, 0},
+     "[claim] message 44 (player downed) from player 1 refused: names another player than the sender's"},
+    {"a hit with weapon 23072 (00005A20), which it does not hold", HitOnTheHost(10, 0x5A, 0x20),
+     "[claim] message 109 (player hit) from player 1 refused: a weapon the sender does not hold"},
+    {"20 hits of 1 from the pistol without a shot", BurstOfHits(false),
+     "[claim] message 109 (player hit) from player 1 refused: no shot of the weapon came before it"},
+    {"20 shots of the pistol and 20 hits of 1 in one datagram", BurstOfHits(true),
+     "[claim] message 109 (player hit) from player 1 refused: more hits than the weapon's fire rate allows"},
+    {"a hit of 255 from the pistol", HitOnTheHost(255, 0x13, 0xED),
+     "[claim] message 109 (player hit) from player 1 refused: more damage than the weapon deals"},
+};
+constexpr const char* kOversizeLine = "Comms: datagram of 10241 bytes dropped";
 
 TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn) {
-    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 1100),
+    const auto began = std::chrono::steady_clock::now();
+    // A bound: the test stops the host once its match plays on after the forgeries.
+    tests::BackgroundProgram hosting(VESK3_PROGRAM, Arguments(host, SAMPLE_LAN_HOST_INPUT, 3000),
                                      host.Temp() / "host.log");
     ASSERT_TRUE(hosting.WaitForOutput("[mp] session host")) << hosting.Finish().output;
-    const std::string previousSandbox = platform::app::NSBundle::sandboxDirectory();
-    platform::app::NSBundle::setSandboxDirectory(client.Root().string());
-    {
-        COnlineHub hub;
-        hub.LoadLoginInfo("forger", "");
-        GameMpManager peer;
-        peer.CreatePlayerDetails();
-        const std::vector<uint8_t> details = peer.GetPlayerDetails();
-        ASSERT_TRUE(peer.StartClient(true, MpManager::kLocalGameId, details.data(),
-                                     static_cast<int32_t>(details.size())));
-        const auto hostLog = [&] {
-            std::ifstream file(host.Temp() / "host.log");
-            std::ostringstream text;
-            text << file.rdbuf();
-            return std::move(text).str();
-        };
-        // The peer's transport in real time, until the condition holds (at most 60 s).
-        const auto pump = [&](const std::function<bool()>& condition) {
-            for (int step = 0; step < 6000; ++step) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                platform::app::RunLoopClock::advance(0.01);
-                peer.UpdateTransport();
-                if (condition()) {
-                    return true;
-                }
+    const auto hostLog = [&] {
+        std::ifstream file(host.Temp() / "host.log");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return std::move(text).str();
+    };
+    const auto logged = [&](const std::string& text) { return hostLog().find(text) != std::string::npos; };
+    HandWorkedLanPeer peer(static_cast<uint16_t>(std::stoi(hostPort)));
+    ASSERT_TRUE(peer.PumpUntil([&] { return peer.Answered(); }, std::chrono::seconds(60),
+                               [&] { peer.SendRaw(HandWorkedLanPeer::Discover()); }))
+        << hostLog();
+    peer.Send(HandWorkedLanPeer::JoinRequest("forger"), true);
+    ASSERT_TRUE(peer.PumpUntil([&] { return peer.PlayerId() >= 0; })) << hostLog();
+    ASSERT_EQ(peer.PlayerId(), 1);
+    // The snapshot request (46); the snapshot applied (60); the pistol (34: player 1, weapon 5101, 000013ED).
+    peer.Send({46}, true);
+    ASSERT_TRUE(peer.PumpUntil([&] { return peer.SnapshotReceived(); })) << hostLog();
+    peer.Send({60}, true);
+    peer.Send({34, 1, 0x00, 0x00, 0x13, 0xED}, true);
+    // Its player in the running match, the host's clock in hand.
+    ASSERT_TRUE(peer.PumpUntil([&] { return logged("[mp] match start") && peer.HostTime() > 0; })) << hostLog();
+
+    // Each forgery in its own datagram; a hit a second of the host's clock after the last, so that each refusal
+    // of a hit has its own line.
+    int32_t lastHit = -1;
+    for (const ForgedMessage& forged : kForgeries) {
+        SCOPED_TRACE(forged.what);
+        if (std::string(forged.line).find("message 109 ") != std::string::npos) {
+            if (lastHit >= 0) {
+                ASSERT_TRUE(peer.PumpUntil([&] { return peer.HostTime() > lastHit + 1100; })) << hostLog();
             }
-            return false;
-        };
-        ASSERT_TRUE(pump([&] { return peer.GetLobbyList().GetPlayersCount() > 0; })) << hostLog();
-        ASSERT_TRUE(peer.JoinListedGame(0));
-        ASSERT_TRUE(pump([&] { return hostLog().find("[mp] player 1 joined from 127.0.0.1:") != std::string::npos; }))
-            << hostLog();
-        const auto send = [&](uint8_t type, const std::function<void(UDPPacket&)>& fields, int32_t size) {
-            UDPPacket packet(size);
-            packet.AddMessageHeader(type);
-            fields(packet);
-            packet.EndMessage();
-            peer.GetComms()->PutMessageInQueue(packet.GetBuffer(), static_cast<size_t>(packet.GetSize()), 0, true,
-                                               false);
-        };
-        send(34, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteInt(5101); }, 6);
-        send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(-1.0f); }, 7);
-        send(16, [](UDPPacket& packet) { packet.WriteByte(1); }, 2);
-        // Claims of damage and a knock-down from a peer whose player is in no match yet, the hit twice (one line).
-        send(146, [](UDPPacket& packet) { packet.WriteByte(0); packet.WriteByte(1); }, 3);
-        for (int hit = 0; hit < 2; ++hit) {
-            send(109, [](UDPPacket& packet) {
-                packet.WriteByte(0);
-                packet.WriteByte(255);
-                packet.WriteByte(2 << 4);
-                packet.WriteInt(0);
-                packet.WriteInt(5101);
-            }, 12);
+            lastHit = peer.HostTime();
         }
-        send(155, [](UDPPacket& packet) { packet.WriteByte(1); packet.WriteByte(0); packet.WriteFloat(10.0f); }, 7);
-        send(44, [](UDPPacket& packet) { packet.WriteByte(0); }, 2);
-        const int oversize = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const std::vector<uint8_t> datagram(10241, 7);
-        EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                         sizeof to),
-                  10241);
-        close(oversize);
-        // Until the host has said all four refusals.
-        EXPECT_TRUE(pump([&] {
-            const std::string log = hostLog();
-            return std::all_of(std::begin(kRefusals), std::end(kRefusals),
-                               [&log](const char* refusal) { return log.find(refusal) != std::string::npos; });
-        })) << hostLog();
-        peer.EndSession();
+        peer.Send(forged.message, true);
+        ASSERT_TRUE(peer.PumpUntil([&] { return logged(forged.line); })) << hostLog();
     }
-    platform::app::NSBundle::setSandboxDirectory(previousSandbox);
-    const tests::ProgramRun hosted = hosting.Finish();
+    const int oversize = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort)));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::vector<uint8_t> datagram(10241, 7);
+    EXPECT_EQ(sendto(oversize, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              10241);
+    close(oversize);
+    EXPECT_TRUE(peer.PumpUntil([&] { return logged(kOversizeLine); })) << hostLog();
+    // The honest hit, past the second of the last: the host's health falls by the pistol's 10.
+    ASSERT_TRUE(peer.PumpUntil([&] { return peer.HostTime() > lastHit + 1100; })) << hostLog();
+    peer.Send(HonestPistolHit(), true);
+    ASSERT_TRUE(peer.PumpUntil([&] { return logged("[mp] hit 1->0 amount 10 "); })) << hostLog();
+    // The match plays on: the host's player fires as its script says once the match has started.
+    EXPECT_TRUE(peer.PumpUntil([&] { return logged("[mp] fire 0 weapon 5101"); })) << hostLog();
+    const tests::ProgramRun hosted = hosting.Stop();
+    const auto wallMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::printf("[forging peer run] the host in %lld ms of wall time\n", static_cast<long long>(wallMs));
     ASSERT_EQ(hosted.status, 0) << hosted.output;
+
     const auto count = [&](const std::string& text) {
         size_t found = 0;
         for (size_t at = hosted.output.find(text); at != std::string::npos; at = hosted.output.find(text, at + 1)) {
@@ -609,12 +643,23 @@ TEST_F(LanMatchRunTest, TheHostRefusesAForgingPeersMessagesOneLineEachAndPlaysOn
         }
         return found;
     };
-    for (const char* refusal : kRefusals) {
-        EXPECT_EQ(count(refusal), 1u) << refusal << "\n" << hosted.output;
+    for (const ForgedMessage& forged : kForgeries) {
+        EXPECT_EQ(count(forged.line), 1u) << forged.what << "\n" << hosted.output;
     }
+    EXPECT_EQ(count(kOversizeLine), 1u) << hosted.output;
+    // Of the burst the hits the pistol's rate allows (one each 100 ms, and a quarter second for the network's
+    // delay: 12), then the honest hit; nobody else is hurt, nobody killed or downed, no score changes.
     const std::vector<std::string> lines = EventLines(hosted.output);
-    EXPECT_TRUE(LinesStarting(lines, "hit ").empty()) << hosted.output;
-    EXPECT_TRUE(LinesStarting(lines, "kill ").empty()) << hosted.output;
+    std::vector<std::string> expected;
+    for (int hit = 1; hit <= 12; ++hit) {
+        expected.push_back("hit 1->0 amount 1 health " + std::to_string(100 - hit));
+    }
+    expected.push_back("hit 1->0 amount 10 health 78");
+    EXPECT_EQ(LinesStarting(lines, "hit "), expected) << hosted.output;
+    for (const char* change : {"kill ", "death ", "first blood ", "respawn ", "score "}) {
+        EXPECT_TRUE(LinesStarting(lines, change).empty()) << change << "\n" << hosted.output;
+    }
+    EXPECT_EQ(LinesStarting(lines, "player 1 left").size(), 0u) << hosted.output;
 }
 
 } // namespace

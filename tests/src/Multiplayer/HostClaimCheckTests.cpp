@@ -1,10 +1,13 @@
-// The host against a client that forges its claims: hits (109), crushes (146), run-overs (155) and knock-downs (44)
-// that the sender's player could not have made are refused with a log line (one a second per sender and type) and
-// change nobody's health, state or score; the same messages in their honest form still count.
+// The host against a client that forges its claims: hits on players (109) and on NPCs (108), crushes (146),
+// run-overs (155) and knock-downs (44) that the sender's player could not have made are refused with a log line
+// (one a second per sender and type) and change nobody's health, state or score; the same messages in their
+// honest form still count.
+#include "DeathMessageDecoder.h"
 #include "LoopbackSession.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMPLoadout.h"
@@ -50,6 +53,16 @@ Bytes RunOverClaim(uint8_t driver, uint8_t victim, float damage) {
     return message;
 }
 
+// A shot of the sender's player (24, 22 bytes: length 00 16, time 0, shooter, origin and direction, the weapon's
+// index in the level's weapon types, no flags), as its device sends it before the hits it claims.
+Bytes ShotOf(uint8_t shooter, uint8_t weaponIndex) {
+    return {24, 0x00, 0x16, 0, 0, 0, 0, shooter, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, weaponIndex, 0};
+}
+// The index of each weapon in the host's weapon types.
+constexpr uint8_t kPistolIndex = 0;
+constexpr uint8_t kRifleIndex = 1;
+const Bytes kPistolShot = ShotOf(kSender, kPistolIndex);
+
 CComponentWeapon Weapon(float damage, float range, int32_t intervalMs) {
     CComponentWeapon data;
     data.PelletCount = 1;
@@ -71,6 +84,10 @@ protected:
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
         host.SetManagerData(GameMpManager::kLoadoutTemplate, CComponentMPLoadout::kTypeId, &rules);
+        for (LoopbackSession* device : {&host, &client}) {
+            device->AddWeaponType(kPistol);
+            device->AddWeaponType(kRifle);
+        }
         for (LoopbackSession* device : {&host, &client}) {
             device->GetComms()->SetConnectionType(Comms::kConnectionWiFi);
             device->SetMatchRunning(true);
@@ -201,30 +218,35 @@ TEST_F(HostClaimCheckTest, AForgedClaimIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_TRUE(NobodyChanged());
 }
 
-// A burst beyond the pistol's rate: of 20 hits of 1 in one second the host takes the 12 that a shot every 100 ms
-// (and a quarter second of network delay) allows, and says so once; a second later the pistol hits again.
+// A burst beyond the pistol's rate: of 20 shots and their hits of 1 in one second the host takes the 12 hits that a
+// shot every 100 ms (and a quarter second of network delay) allows, and says so once; a second later the pistol
+// hits again.
 TEST_F(HostClaimCheckTest, HitsBeyondTheWeaponsFireRateAreRefusedWithOneLineASecond) {
     tests::SteppedClock clock;
     tests::EngineLogCapture log;
     const char* line = "message 109 (player hit) from player 1 refused: more hits than the weapon's fire rate allows";
-    Send(std::vector<Bytes>(20, HitClaim(kHostPlayer, 1, kPistol)));
+    // Each hit with a shot of its own before it.
+    std::vector<Bytes> burst(20, kPistolShot);
+    burst.resize(40, HitClaim(kHostPlayer, 1, kPistol));
+    Send(burst);
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 100.0f - 12.0f);
     EXPECT_EQ(log.Count(line), 1) << log.lines;
     clock.Advance(500);
-    Send({HitClaim(kHostPlayer, 1, kPistol)});
+    Send({kPistolShot, HitClaim(kHostPlayer, 1, kPistol)});
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 88.0f) << "still within the second";
     EXPECT_EQ(log.Count(line), 1) << "refused again, within the second: no new line";
     clock.Advance(600);
-    Send({HitClaim(kHostPlayer, 1, kPistol), HitClaim(kHostPlayer, 255, kPistol), HitClaim(kHostPlayer, 255, kPistol)});
+    Send({kPistolShot, kPistolShot, kPistolShot, HitClaim(kHostPlayer, 1, kPistol), HitClaim(kHostPlayer, 255, kPistol),
+          HitClaim(kHostPlayer, 255, kPistol)});
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 87.0f);
     EXPECT_EQ(log.Count("refused: more damage than the weapon deals"), 1) << log.lines;
 }
 
-// The honest forms: the pistol's full damage from within its range, a crush by the sender's mech at the victim, and
-// the sender's own player knocked down.
+// The honest forms: the pistol's full damage from within its range after its shot, a crush by the sender's mech
+// at the victim, and the sender's own player knocked down.
 TEST_F(HostClaimCheckTest, TheHonestFormsOfTheClaimsStillCount) {
     Avatar(kSender)->SetPosition({150.0f, 0.0f, 0.0f});
-    Send({HitClaim(kHostPlayer, static_cast<uint8_t>(kPistolDamage), kPistol)});
+    Send({kPistolShot, HitClaim(kHostPlayer, static_cast<uint8_t>(kPistolDamage), kPistol)});
     EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 100.0f - kPistolDamage);
 
     Send({{44, kSender}});
@@ -234,6 +256,107 @@ TEST_F(HostClaimCheckTest, TheHonestFormsOfTheClaimsStillCount) {
     SendersMech({3.0f, 0.0f, 0.0f});
     Send({{146, kHostPlayer, kSender}});
     EXPECT_TRUE(Avatar(kHostPlayer)->IsDead());
+}
+
+// Every hit needs a shot of its weapon that the sender's device sent before it, for its own player, at most three
+// seconds before, one hit a pellet: without one the hit is refused with its line and hurts nobody.
+TEST_F(HostClaimCheckTest, AHitWithoutAShotOfItsWeaponBeforeItIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> shots;
+        int32_t msAfterTheShots;
+        int hitsThatCount;
+    };
+    const Case cases[] = {
+        {"no shot", {}, 0, 0},
+        {"a shot of the rifle", {ShotOf(kSender, kRifleIndex)}, 0, 0},
+        {"a shot in another player's name", {ShotOf(kOtherPlayer, kPistolIndex)}, 0, 0},
+        {"a shot three seconds before", {kPistolShot}, 3000, 0},
+        {"a shot a little under three seconds before", {kPistolShot}, 2990, 1},
+        {"one shot, two hits", {kPistolShot}, 0, 1},
+        {"two shots, two hits", {kPistolShot, kPistolShot}, 0, 2},
+    };
+    tests::SteppedClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Seconds apart: each refusal has its own line, and nothing is left of the last case's shots.
+        clock.Advance(5000);
+        Avatar(kHostPlayer)->SetHealth(100.0f);
+        tests::EngineLogCapture log;
+        Send(c.shots);
+        clock.Advance(c.msAfterTheShots);
+        Send({HitClaim(kHostPlayer, 10, kPistol), HitClaim(kHostPlayer, 10, kPistol)});
+        EXPECT_FLOAT_EQ(Avatar(kHostPlayer)->GetHealth(), 100.0f - 10.0f * static_cast<float>(c.hitsThatCount));
+        EXPECT_EQ(log.Count("message 109 (player hit) from player 1 refused: no shot of the weapon came before it"),
+                  c.hitsThatCount < 2 ? 1 : 0)
+            << log.lines;
+    }
+}
+
+// A co-op client's report of its hit on a networked NPC (108 {NPC id, amount, hit location}) names no weapon: the
+// host judges it by the weapon the sender's player holds. A forged report changes the NPC's health by nothing and
+// reaches nobody else; an honest one is applied once and passed on to the other players.
+TEST_F(HostClaimCheckTest, ANpcHitReportIsJudgedByTheWeaponInTheSendersHands) {
+    CHealthComponent& health = MakeHealthy(HealthData());
+    CGameObject& npc = *health.GetOwner();
+    npc.SetActive(true);
+    host.AddNPCToList(&npc);
+    client.AddNPCToList(&MakeObject());
+    const auto npcId = static_cast<uint8_t>(host.GetNpcNetId(&npc));
+    ASSERT_NE(npcId, GameMpManager::kNoNetworkId);
+    auto* hands = new RemotePlayerComponent(Avatar(kSender));
+    Avatar(kSender)->AddComponent(hands);
+    // What the host passed on to the players of the other devices (here its own, whose packet stays home).
+    const auto relayed = [&] {
+        return tests::MessagesOfType(host.GetPlayerPacket(kHostPlayer), GameMpManager::kMessageNpcHit).size();
+    };
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t weaponInHand;
+        uint8_t amount;
+        vector3df npcAt;
+        const char* line;
+    };
+    const vector3df near(20.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"outside co-op", 0, kPistol, 10, near, "refused: NPC hits are reported in co-op matches only"},
+        {"with nothing in hand", 7, -1, 10, near, "refused: the sender holds no weapon"},
+        {"from beyond the pistol's range", 7, kPistol, 10, {500.0f, 0.0f, 0.0f},
+         "refused: the target is beyond the weapon's range"},
+        {"255 from the pistol's 20", 7, kPistol, 255, near, "refused: more damage than the weapon deals"},
+    };
+    tests::SteppedClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Advance(1000);
+        tests::EngineLogCapture log;
+        host.SetGameMode(c.mode);
+        client.SetGameMode(c.mode);
+        hands->SetCurrentWeaponId(c.weaponInHand);
+        npc.SetPosition(c.npcAt);
+        Send({{GameMpManager::kMessageNpcHit, npcId, c.amount, 0}});
+        EXPECT_EQ(log.Count(std::string("message 108 (NPC hit) from player 1 ") + c.line), 1) << log.lines;
+        EXPECT_FLOAT_EQ(npc.GetHealth(), 100.0f);
+        EXPECT_EQ(relayed(), 0u);
+        host.ResetPlayerPackets();
+    }
+    // The pistol's full damage from within its range, then a burst beyond its rate, of which the rate's share
+    // counts (11 more within the second).
+    clock.Advance(1000);
+    tests::EngineLogCapture log;
+    npc.SetPosition(near);
+    hands->SetCurrentWeaponId(kPistol);
+    Send({kPistolShot, {GameMpManager::kMessageNpcHit, npcId, 20, 0}});
+    EXPECT_FLOAT_EQ(npc.GetHealth(), 80.0f);
+    EXPECT_EQ(relayed(), 1u);
+    std::vector<Bytes> burst(20, kPistolShot);
+    burst.resize(40, Bytes{GameMpManager::kMessageNpcHit, npcId, 1, 0});
+    Send(burst);
+    EXPECT_FLOAT_EQ(npc.GetHealth(), 80.0f - 11.0f);
+    EXPECT_EQ(log.Count("message 108 (NPC hit) from player 1 refused: more hits than the weapon's fire rate allows"), 1)
+        << log.lines;
+    EXPECT_TRUE(NobodyChanged());
 }
 
 } // namespace

@@ -6,14 +6,18 @@
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentMPLoadout.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Objects/Records/CComponentWeapon.h"
 #include "Player/CHealthComponent.h"
 #include "Player/TDamageInfo.h"
 #include "tests/src/Level/NullLevelUi.h"
 #include "tests/src/Multiplayer/ScriptedLink.h"
 #include "tests/src/Player/HealthTestWorld.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,43 @@ protected:
     // The host is made last: the health components of this process report to it.
     LoopbackSession client{false, toHost, toClient};
     LoopbackSession host{true, toClient, toHost};
+};
+
+// The player's avatar holds a rifle of 30 a shot (a tenth of a second between shots, 100 units) while it lives,
+// the host's first weapon type.
+class RifleInHand {
+public:
+    static constexpr int32_t kRifle = 932;
+    // A shot of the rifle (24, 22 bytes: length 00 16, time 0, the shooter, origin and direction, weapon index 0,
+    // no flags), as the shooter's device sends it before the hits it reports.
+    static DownBytes Shot(uint8_t shooter) {
+        return {24, 0x00, 0x16, 0, 0, 0, 0, shooter, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0};
+    }
+    RifleInHand(CLevel& level, GameMpManager& host, CGameObject& avatar) : m_level(level) {
+        host.AddWeaponType(kRifle);
+        avatar.SetActive(true);
+        CComponentWeapon rifle;
+        rifle.PelletCount = 1;
+        rifle.Damage = 30.0f;
+        rifle.Range = 100.0f;
+        CContainerMultiFire mode;
+        mode.FireInterval = 100;
+        rifle.FireModes = {mode};
+        CObjectLibraryWriter writer;
+        writer.AddTemplate(kRifle).Add(rifle, true);
+        m_library = writer.BuildManager();
+        m_level.SetObjectManager(m_library.get());
+        auto* hands = new RemotePlayerComponent(&avatar);
+        avatar.AddComponent(hands);
+        hands->SetCurrentWeaponId(kRifle);
+    }
+    ~RifleInHand() { m_level.SetObjectManager(m_level.GetObjectLibrary()); }
+    RifleInHand(const RifleInHand&) = delete;
+    RifleInHand& operator=(const RifleInHand&) = delete;
+
+private:
+    CLevel& m_level;
+    std::unique_ptr<CGameObjectManager> m_library;
 };
 
 // A fatal hit in mode 2 downs the victim: 43 {victim, attacker, down} and 61, no death; both devices score the
@@ -241,10 +282,14 @@ TEST_F(KnockDownAndNpcHitTest, ABleedOutIsADeathWithWeaponZero) {
     EXPECT_FALSE(client.GetPlayer(2).downed);
 }
 
-// The client's bullet on a networked NPC: a token hit on its own copy and message 108 {id, amount, location}; the
-// host applies 108, passes it to the players of other devices (its own included) and, when the NPC dies, reports
-// one death with the head-shot flag, credited to the client's player on both devices.
+// In a co-op match, the client's bullet on a networked NPC: a token hit on its own copy and message 108 {id,
+// amount, location}; the host applies 108 (the client's player holds a rifle of 30 and fired it), passes it to the
+// players of other devices (its own included) and, when the NPC dies, reports one death with the head-shot flag,
+// credited to the client's player on both devices.
 TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDeath) {
+    SetMode(7);
+    const RifleInHand rifle(level, host, *host.GetPlayer(1).gameObject);
+    const DownBytes shot = RifleInHand::Shot(1);
     CHealthComponent& hostsNpc = MakeHealthy(HealthData(50.0f));
     CGameObject& clientsNpc = MakeObject();
     host.AddNPCToList(hostsNpc.GetOwner());
@@ -257,8 +302,10 @@ TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDe
 
     client.MP_BulletHit(client.GetPlayer(2).gameObject, bullet);
     EXPECT_TRUE(client.GetBroadcastPacket().empty()) << "a bullet on another client is the host's to decide";
+    client.AppendToPacket(shot.data(), shot.size());
     client.MP_BulletHit(&clientsNpc, bullet);
-    EXPECT_EQ(client.GetBroadcastPacket(), (DownBytes{108, 100, 30, 0}));
+    EXPECT_EQ(MessagesOfType(client.GetBroadcastPacket(), GameMpManager::kMessageNpcHit),
+              (std::vector<DownBytes>{{108, 100, 30, 0}}));
     Deliver(client, host);
     EXPECT_FLOAT_EQ(hostsNpc.GetHealth(), 20.0f);
     EXPECT_EQ(MessagesOfType(host.GetPlayerPacket(0), GameMpManager::kMessageNpcHit), (std::vector<DownBytes>{{108, 100, 30, 0}}));
@@ -270,6 +317,7 @@ TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDe
     host.MP_BulletHit(hostsNpc.GetOwner(), hostsCopy);
     EXPECT_FLOAT_EQ(hostsNpc.GetHealth(), 20.0f);
 
+    client.AppendToPacket(shot.data(), shot.size());
     client.MP_BulletHit(&clientsNpc, bullet);
     Deliver(client, host);
     ASSERT_TRUE(hostsNpc.GetOwner()->IsDead());
@@ -290,6 +338,38 @@ TEST_F(KnockDownAndNpcHitTest, AClientsNpcHitBecomesTheHostsDamageAndAHeadShotDe
     EXPECT_TRUE(host.HandleNpcHitMessage(unknown.data(), unknown.size(), 1));
     EXPECT_EQ(MessagesOfType(host.GetPlayerPacket(0), GameMpManager::kMessageNpcHit).size(), 2u)
         << "the two hits; an unknown NPC is not passed on";
+}
+
+// Outside co-op the host alone decides a networked NPC's hits from its own copy of each shot: the client's bullet
+// does nothing on the client and sends nothing, the host's copy of it deals the damage. In co-op the host's word
+// on a hit (its 108) reaches a client's copy of the NPC as a token hit only: the host decides the damage.
+TEST_F(KnockDownAndNpcHitTest, OnlyTheHostAppliesTheDamageOfAHitOnANetworkedNpc) {
+    CHealthComponent& hostsNpc = MakeHealthy(HealthData(50.0f));
+    CHealthComponent& clientsNpc = MakeHealthy(HealthData(50.0f));
+    host.AddNPCToList(hostsNpc.GetOwner());
+    client.AddNPCToList(clientsNpc.GetOwner());
+    TDamageInfo bullet;
+    bullet.amount = 30.0f;
+    bullet.kind = 2;
+    bullet.source = client.GetPlayer(1).gameObject;
+    client.MP_BulletHit(clientsNpc.GetOwner(), bullet);
+    EXPECT_FLOAT_EQ(clientsNpc.GetHealth(), 50.0f);
+    EXPECT_TRUE(client.GetBroadcastPacket().empty());
+    TDamageInfo hostsCopy = bullet;
+    hostsCopy.source = host.GetPlayer(1).gameObject;
+    host.MP_BulletHit(hostsNpc.GetOwner(), hostsCopy);
+    EXPECT_FLOAT_EQ(hostsNpc.GetHealth(), 20.0f);
+
+    SetMode(7);
+    TDamageInfo hostsBullet = bullet;
+    hostsBullet.amount = 10.0f;
+    hostsBullet.source = host.GetPlayer(0).gameObject;
+    host.MP_BulletHit(hostsNpc.GetOwner(), hostsBullet);
+    EXPECT_FLOAT_EQ(hostsNpc.GetHealth(), 10.0f);
+    const DownBytes sent = Deliver(host, client);
+    EXPECT_EQ(MessagesOfType(sent, GameMpManager::kMessageNpcHit).size(), 1u);
+    EXPECT_NEAR(clientsNpc.GetHealth(), 50.0f, 0.01f) << "a token hit, not the host's 10";
+    EXPECT_FALSE(clientsNpc.GetOwner()->IsDead());
 }
 
 } // namespace

@@ -109,7 +109,13 @@ TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGra
     auto* loadout = new CMPLoadoutComponent(shooter);
     loadout->ApplyLoadout(std::array<int32_t, 5>{kGun, -1, -1, -1, -1});
     shooter->AddComponent(loadout);
+    // Each hit after a shot of the gun (24: length 00 16, time 0, shooter 1, origin and direction, the gun's
+    // index 0 in the weapon types, no flags) from the same device.
+    host.AddWeaponType(kGun);
+    const Bytes shot = {24, 0x00, 0x16, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0};
+    const auto fire = [&] { host.HandleFireMessage(shot.data(), shot.size(), 1); };
     Bytes message = {109, 0, 25, 2 << 4 | 12, 0, 0, 0, 3, 0, 0, 0, kGun};
+    fire();
     ASSERT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
 
@@ -119,9 +125,11 @@ TEST_F(BulletHitSessionTest, AReportedHitBecomesTheHostsDamageOutsideTheSpawnGra
     host.SetGameMode(2);
     host.SetMatchStartTime(GetTimeMs() - 10000);
     host.GetPlayer(0).spawnTimeMs = 10000 - 999;
+    fire();
     EXPECT_FALSE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 75.0f);
     host.GetPlayer(0).spawnTimeMs = 10000 - 1000;
+    fire();
     EXPECT_TRUE(host.HandlePlayerHitMessage(message.data(), message.size(), 1));
     EXPECT_FLOAT_EQ(victim.GetHealth(), 50.0f);
     EXPECT_TRUE(GameMpManager::IsInSpawnHitGrace(999));
