@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -36,6 +37,14 @@ constexpr int kFaultFrames = 1000;
 
 std::string ScreenInFront(int32_t screen) {
     return "[menu] screen " + std::to_string(screen) + " in front\n";
+}
+
+// A whole answer of the test's servers with the given status and body.
+vesk::testing::LocalHttpServer::Reply PlainAnswer(int status, std::string body) {
+    vesk::testing::LocalHttpServer::Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
 }
 
 TEST(OnlineFaultRunTest, ACutOrHostileLobbyOrBackEndEndsTheSignInOnItsErrorScreenThenTheTitle) {
@@ -131,7 +140,7 @@ TEST(OnlineFaultRunTest, AnAttackersConfigurationOrLocatorNeverGetsThePasswordAn
                                                               (certificates / "server-key.pem").string()};
             attacker = std::make_unique<vesk::testing::LocalHttpServer>(
                 [](const vesk::testing::LocalHttpServer::Exchange&) {
-                    return vesk::testing::LocalHttpServer::Reply{200, "{\"access_token\":\"stolen\"}"};
+                    return PlainAnswer(200, "{\"access_token\":\"stolen\"}");
                 },
                 &tls);
             ASSERT_TRUE(attacker->isRunning());
@@ -140,13 +149,12 @@ TEST(OnlineFaultRunTest, AnAttackersConfigurationOrLocatorNeverGetsThePasswordAn
                 ++configurationRequests;
                 const std::string path = exchange.target.substr(0, exchange.target.find('?'));
                 if (path.rfind("/config/", 0) == 0) {
-                    return vesk::testing::LocalHttpServer::Reply{
-                        200, "{\"merrow\": \"" + expand(c.merrow) + "\", \"status\": \"up\"}"};
+                    return PlainAnswer(200, "{\"merrow\": \"" + expand(c.merrow) + "\", \"status\": \"up\"}");
                 }
                 if (path == "/locate") {
-                    return vesk::testing::LocalHttpServer::Reply{200, expand(c.located)};
+                    return PlainAnswer(200, expand(c.located));
                 }
-                return vesk::testing::LocalHttpServer::Reply{404, ""};
+                return PlainAnswer(404, "");
             };
             configuration =
                 std::make_unique<vesk::testing::LocalHttpServer>(answer, c.plainConfiguration ? nullptr : &tls);
