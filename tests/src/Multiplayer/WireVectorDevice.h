@@ -115,7 +115,15 @@ struct SWireVector {
     std::string expectedChanged;
     // What the writer puts into the same packet after the vector (a message that always goes with it).
     WireBytes writtenAfter = {};
+    // What the receiver needs before the message means anything to it (its data, its level).
+    std::function<void(WireVectorDevice&)> prepare = {};
 };
+
+inline void Prepare(const SWireVector& vector, WireVectorDevice& receiver) {
+    if (vector.prepare) {
+        vector.prepare(receiver);
+    }
+}
 
 inline void CheckWireVector(const SWireVector& vector) {
     SCOPED_TRACE(vector.name);
@@ -128,11 +136,13 @@ inline void CheckWireVector(const SWireVector& vector) {
     std::string untouched;
     {
         WireVectorDevice receiver(!vector.hostSends);
+        Prepare(vector, receiver);
         untouched = vector.state(receiver);
     }
     ASSERT_NE(untouched, vector.expected) << "the vector must change what the receiver holds";
     {
         WireVectorDevice receiver(!vector.hostSends);
+        Prepare(vector, receiver);
         receiver.Receive(vector.bytes);
         EXPECT_EQ(vector.state(receiver), vector.expected) << "read";
     }
@@ -142,6 +152,7 @@ inline void CheckWireVector(const SWireVector& vector) {
         ASSERT_NE(changed[vector.changedAt], vector.changedTo);
         changed[vector.changedAt] = vector.changedTo;
         WireVectorDevice receiver(!vector.hostSends);
+        Prepare(vector, receiver);
         receiver.Receive(changed);
         EXPECT_EQ(vector.state(receiver), vector.expectedChanged)
             << "read with byte " << vector.changedAt << " changed";
@@ -150,6 +161,7 @@ inline void CheckWireVector(const SWireVector& vector) {
     {
         const WireBytes cut(vector.bytes.begin(), vector.bytes.end() - 1);
         WireVectorDevice receiver(!vector.hostSends);
+        Prepare(vector, receiver);
         receiver.Receive(cut);
         EXPECT_EQ(vector.state(receiver), untouched) << "one byte short";
     }
