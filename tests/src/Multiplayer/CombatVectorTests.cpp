@@ -41,6 +41,19 @@ std::string MatchPoints(WireVectorDevice& device) {
     return text;
 }
 
+// Per player: the types of the perk effects shown above it, "-" for none.
+std::string ShownPerks(WireVectorDevice& device) {
+    std::string text;
+    for (int32_t id = 0; id < WireVectorDevice::kPlayers; ++id) {
+        std::string types;
+        for (const MpPlayer::PerkVisible& perk : device.GetPlayer(id).visiblePerks) {
+            types += std::to_string(perk.type);
+        }
+        text += (types.empty() ? "-" : types) + " ";
+    }
+    return text;
+}
+
 void WriteDamage(WireVectorDevice& device) {
     TDamageInfo damage;
     damage.amount = 20.0f;
@@ -73,6 +86,31 @@ TEST(CombatVectorTest, TheHostsReportsAsBytesBothWays) {
          4,
          0x0A,
          "400 300 400 400 "},
+        // 22 damage seen, to the other players' devices: 16, attacker 0, victim 1, body part 0 (none is sent as 0).
+        // The client of player 2 shows the hit on player 1 with one point of damage; victim 03 names player 3.
+        {"damage seen",
+         true,
+         {0x16, 0x00, 0x01, 0x00},
+         IntoPlayerPacket(2, WriteDamage),
+         Healths,
+         "400 390 400 400 ",
+         2,
+         0x03,
+         "400 400 400 390 "},
+        // 139 perk event, to the two players concerned: 8B, player 2, perk 1. Player 2's avatar shows perk 1's
+        // effect; 02 in the last byte is perk 2's.
+        {"perk event",
+         true,
+         {0x8B, 0x02, 0x01},
+         IntoPlayerPacket(2,
+                          [](WireVectorDevice& d) {
+                              d.SendPerkEvent(d.GetPlayer(2).gameObject, d.GetPlayer(3).gameObject, 1);
+                          }),
+         ShownPerks,
+         "- - 1 - ",
+         2,
+         0x02,
+         "- - 2 - "},
         // 29 death: 1D, victim 2, killer 0, weapon 23072 in 16 bits (5A 20), flags 01 (head shot), source kind 00,
         // body part 3 in the high four bits and direction sector 12 in the low four (3C). Player 2 dies and player
         // 0 has the kill; killer 03 gives it to player 3. The victim's mines go with it: 61 remove mines, 3D,

@@ -54,6 +54,15 @@ std::string PerPlayer(WireVectorDevice& device, const std::function<int32_t(cons
     return text;
 }
 
+WireBytes NewPlayerBytes() {
+    WireBytes bytes = {0x13, 0x05, 0x01, 0x05, 0x02};
+    bytes.resize(bytes.size() + 15, 0x00);
+    bytes.insert(bytes.end(), {'a', 'n', 'n'});
+    bytes.resize(bytes.size() + 17, 0x00);
+    bytes.insert(bytes.end(), {0x00, 0x00, 0x00, 0x4D});
+    return bytes;
+}
+
 std::string RelayedToPlayer2(WireVectorDevice& device) {
     return "to 2: " + tests::Hex(device.GetPlayerPacket(2));
 }
@@ -139,6 +148,32 @@ TEST(MatchFlowVectorTest, TheHostsMatchMessagesAsBytesBothWays) {
          9,
          0x4E,
          "-1 -1 78 -1 "},
+        // 19 new player: 13, player 5, in use 01, device 5, the 16 description bytes from the team on (team 2, then
+        // zeros), the name in 20 bytes ("ann" and zeros), spawn point 77 (00 00 00 4D). 01 in the team's byte
+        // puts the player in team 1.
+        {"new player",
+         true,
+         NewPlayerBytes(),
+         nullptr,
+         [](WireVectorDevice& d) {
+             const int32_t record = d.GetPlayerIndexForDevice(5);
+             return std::string(record >= 0 ? d.GetPlayerRecord(record).name : "none") + " team " +
+                    std::to_string(d.HasPlayer(5) ? d.GetPlayer(5).team : -1);
+         },
+         "ann team 2",
+         4,
+         0x01,
+         "ann team 1"},
+        // 47 team switch: 2F, player 2, 01, new team 2; 01 in the last byte is team 1.
+        {"team switch",
+         true,
+         {0x2F, 0x02, 0x01, 0x02},
+         nullptr,
+         [](WireVectorDevice& d) { return PerPlayer(d, [](const MpPlayer& p) { return p.team; }); },
+         "0 0 2 0 ",
+         3,
+         0x01,
+         "0 0 1 0 "},
         // 67 connection status: 43, player 2, status 2 (bad).
         {"connection status",
          true,
