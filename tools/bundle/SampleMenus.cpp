@@ -254,8 +254,10 @@ SpriteSheetImage SignInImage() {
     const struct {
         const char* title;
         uint32_t band;
-    } pictures[kSampleSignInScreenCount] = {
-        {"NEW VERSION", 0x1C3E5AFF}, {"REWARD", 0x1C5A3EFF}, {"UNKNOWN USER", 0x5A1C24FF}, {"CONNECTION LOST", 0x5A1C24FF}};
+    } pictures[kSampleSignInScreenCount] = {{"NEW VERSION", 0x1C3E5AFF},
+                                            {"REWARD", 0x1C5A3EFF},
+                                            {"UNKNOWN USER", 0x5A1C24FF},
+                                            {"CONNECTION LOST", 0x5A1C24FF}};
     for (int32_t index = 0; index < kSampleSignInScreenCount; ++index) {
         const int32_t top = index * kPictureHeight;
         image.fills.push_back({0, top, kPictureWidth, kPictureHeight, 0x121A2EFF});

@@ -175,9 +175,10 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
         reply = "f|16|r|s|";
     } else if (function == "112" || function == "170" || function == "171") {
         // The game's own functions ("g" records, answered "g"): the player's ranking, the tournament list and
-        // the tournament matches with prizes waiting, none yet.
+        // the tournament matches with prizes waiting (none, or the one of --prize).
         what = function == "112" ? "ranking" : function == "170" ? "tournaments" : "prizes";
-        reply = function == "171" ? PrizesReply(m_faults.prize) : "g|" + function + (function == "112" ? "|r|s|n|" : "|r|s|");
+        reply = function == "171" ? PrizesReply(m_faults.prize)
+                                  : "g|" + function + (function == "112" ? "|r|s|n|" : "|r|s|");
     } else if (function == "172") {
         what = "prize claim";
         reply = PrizeClaimReply();

@@ -391,8 +391,8 @@ TEST_F(ScriptedInputTest, AScreenWaitHoldsTheStepsAfterItUntilThatScreenIsInFron
     RunSettings settings;
     settings.frames = 30;
     std::string error;
-    ASSERT_TRUE(ParseInputScript("2 wait screen 8110\n4 touch-began 1 10 150\n5 touch-ended 1 10 150\n",
-                                 settings.input, error))
+    ASSERT_TRUE(
+        ParseInputScript("2 wait screen 8110\n4 touch-began 1 10 150\n5 touch-ended 1 10 150\n", settings.input, error))
         << error;
     ASSERT_EQ(settings.input[0].answer, "screen");
     UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);

@@ -116,9 +116,8 @@ TEST(SignInScreensRunTest, ANewerVersionAndAPrizeShowTheirScreensAndALostLobbyIt
     const std::filesystem::path prize = work.Temp() / "prize.png";
     const std::filesystem::path lost = work.Temp() / "connection-lost.png";
     const std::string steps = WaitFor(390, COnlineSignInState::kScreenVersionNotice) + Picture(391, notice) +
-                              Tap(400, kSlot3) + WaitFor(410, COnlineSignInState::kScreenPrize) +
-                              Picture(411, prize) + Tap(420, kSlot3) +
-                              WaitFor(430, tools::kSampleOnlineHubScreen) + Tap(440, kSlot0) +
+                              Tap(400, kSlot3) + WaitFor(410, COnlineSignInState::kScreenPrize) + Picture(411, prize) +
+                              Tap(420, kSlot3) + WaitFor(430, tools::kSampleOnlineHubScreen) + Tap(440, kSlot0) +
                               WaitFor(450, CConnectionLostState::kScreen) + Picture(451, lost) + Tap(460, kSlot3) +
                               WaitFor(470, tools::kSampleMainMenuScreen) + "471 terminate\n";
     const std::string input = StepsBefore(SAMPLE_ONLINE_INPUT, kSignInStepsBefore, work, steps);

@@ -102,10 +102,8 @@ TEST(CombatVectorTest, TheHostsReportsAsBytesBothWays) {
         {"perk event",
          true,
          {0x8B, 0x02, 0x01},
-         IntoPlayerPacket(2,
-                          [](WireVectorDevice& d) {
-                              d.SendPerkEvent(d.GetPlayer(2).gameObject, d.GetPlayer(3).gameObject, 1);
-                          }),
+         IntoPlayerPacket(
+             2, [](WireVectorDevice& d) { d.SendPerkEvent(d.GetPlayer(2).gameObject, d.GetPlayer(3).gameObject, 1); }),
          ShownPerks,
          "- - 1 - ",
          2,

@@ -151,19 +151,13 @@ TEST(MatchFlowVectorTest, TheHostsMatchMessagesAsBytesBothWays) {
         // 19 new player: 13, player 5, in use 01, device 5, the 16 description bytes from the team on (team 2, then
         // zeros), the name in 20 bytes ("ann" and zeros), spawn point 77 (00 00 00 4D). 01 in the team's byte
         // puts the player in team 1.
-        {"new player",
-         true,
-         NewPlayerBytes(),
-         nullptr,
+        {"new player", true, NewPlayerBytes(), nullptr,
          [](WireVectorDevice& d) {
              const int32_t record = d.GetPlayerIndexForDevice(5);
              return std::string(record >= 0 ? d.GetPlayerRecord(record).name : "none") + " team " +
                     std::to_string(d.HasPlayer(5) ? d.GetPlayer(5).team : -1);
          },
-         "ann team 2",
-         4,
-         0x01,
-         "ann team 1"},
+         "ann team 2", 4, 0x01, "ann team 1"},
         // 47 team switch: 2F, player 2, 01, new team 2; 01 in the last byte is team 1.
         {"team switch",
          true,
