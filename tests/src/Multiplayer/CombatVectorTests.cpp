@@ -1,9 +1,12 @@
-// Damage reports, deaths, downs and scores as fixed bytes worked out by hand (type byte, then the fields
-// big-endian): the host's writers produce them and a client applies them; one changed byte is seen.
+// Shots, damage reports, perk events, deaths, downs and scores as fixed bytes worked out by hand (type byte, then
+// the fields big-endian; a variable message's 16-bit length counts the whole message): the writers produce them and
+// the receiver applies or reads them; one changed byte is seen.
 #include "tests/src/Multiplayer/WireVectorDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 
 namespace combatvectors {
@@ -147,6 +150,79 @@ TEST(CombatVectorTest, TheHostsReportsAsBytesBothWays) {
     };
     for (const SWireVector& vector : vectors) {
         tests::CheckWireVector(vector);
+    }
+}
+
+// The fields of message 24 as the reader takes them, as one line; "refused" when it refuses the bytes.
+std::string FireFields(const tests::WireBytes& bytes) {
+    GameMpManager::SFireFields fields;
+    if (!GameMpManager::ReadFireMessage(bytes.data(), bytes.size(), fields)) {
+        return "refused";
+    }
+    std::ostringstream text;
+    text << "time " << fields.time << " shooter " << int{fields.shooterId} << " origin " << fields.origin[0] << " "
+         << fields.origin[1] << " " << fields.origin[2] << " direction " << fields.direction[0] << " "
+         << fields.direction[1] << " " << fields.direction[2] << " weapon " << int{fields.weaponIndex} << " flags "
+         << int{fields.flags} << " charge " << fields.charge << " target " << int{fields.targetKind} << " "
+         << int{fields.targetId};
+    return text.str();
+}
+
+// Message 24 from a client (player 1): the client's writer puts the vector into its broadcast packet, and the
+// reader takes the vector to its fields; one changed byte is read as another field value, one missing byte refused.
+// The level's box runs from 0 to 65535 on each axis, one step a unit; the weapon types are 7001 and 7002.
+TEST(CombatVectorTest, AShotAsBytesBothWays) {
+    const struct {
+        const char* name;
+        tests::WireBytes bytes;
+        std::function<void(WireVectorDevice&)> write;
+        std::string fields;
+        size_t changedAt;
+        uint8_t changedTo;
+        std::string changedFields;
+    } vectors[] = {
+        // 18, length 22 (00 16), time 0x01020304, shooter 1, origin 10 20 30 (00 0A 00 14 00 1E), direction
+        // (0, 0, -1) as (c + 1) x 32767.5 truncated (7F FF 7F FF 00 00), weapon index 1 (7002), flags 05 (second
+        // fire mode, launch option). Shooter 02 reads as player 2.
+        {"a plain shot",
+         {0x18, 0x00, 0x16, 0x01, 0x02, 0x03, 0x04, 0x01, 0x00, 0x0A, 0x00,
+          0x14, 0x00, 0x1E, 0x7F, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 0x01, 0x05},
+         [](WireVectorDevice& d) {
+             d.MP_SendFireMessage({10, 20, 30}, {10, 20, 20}, 7002, d.GetPlayer(1).gameObject, 1, false, 0, 0.0f, 1,
+                                  GameMpManager::NET_NOT_FOUND, 255, -1, 0x01020304);
+         },
+         "time 16909060 shooter 1 origin 10 20 30 direction 32767 32767 0 weapon 1 flags 5 charge 0 target 3 255",
+         7,
+         0x02,
+         "time 16909060 shooter 2 origin 10 20 30 direction 32767 32767 0 weapon 1 flags 5 charge 0 target 3 255"},
+        // 18, length 26 (00 1A), time 5, shooter 1, origin 10 10 10, the aimed point on it: the zero vector
+        // (7F FF x 3), weapon index 0 (7001), flags 1A (charge, target, display option), charge 20.0 x 3276.75
+        // (FF FF), target kind 2 (an NPC), target 104 (68). 69 in the last byte is NPC 105.
+        {"a charged shot at a target",
+         {0x18, 0x00, 0x1A, 0x00, 0x00, 0x00, 0x05, 0x01, 0x00, 0x0A, 0x00, 0x0A, 0x00,
+          0x0A, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x00, 0x1A, 0xFF, 0xFF, 0x02, 0x68},
+         [](WireVectorDevice& d) {
+             d.MP_SendFireMessage({10, 10, 10}, {10, 10, 10}, 7001, d.GetPlayer(1).gameObject, 0, true, 1, 20.0f, 0,
+                                  GameMpManager::NET_NPC, 104, -1, 5);
+         },
+         "time 5 shooter 1 origin 10 10 10 direction 32767 32767 32767 weapon 0 flags 26 charge 65535 target 2 104",
+         25,
+         0x69,
+         "time 5 shooter 1 origin 10 10 10 direction 32767 32767 32767 weapon 0 flags 26 charge 65535 target 2 105"},
+    };
+    for (const auto& vector : vectors) {
+        SCOPED_TRACE(vector.name);
+        WireVectorDevice client(false);
+        client.SetWorldBox({{0, 0, 0}, {65535, 65535, 65535}});
+        client.AddWeaponType(7001);
+        client.AddWeaponType(7002);
+        vector.write(client);
+        EXPECT_EQ(tests::Hex(client.GetBroadcastPacket()), tests::Hex(vector.bytes)) << "written";
+        EXPECT_EQ(FireFields(vector.bytes), vector.fields) << "read";
+        tests::WireBytes changed = vector.bytes;
+        changed[vector.changedAt] = vector.changedTo;
+        EXPECT_EQ(FireFields(changed), vector.changedFields) << "read with byte " << vector.changedAt << " changed";
+        EXPECT_EQ(FireFields(tests::WireBytes(vector.bytes.begin(), vector.bytes.end() - 1)), "refused");
     }
 }
 
