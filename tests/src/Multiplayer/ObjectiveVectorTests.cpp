@@ -1,5 +1,5 @@
-// Flag and capture-point messages and the player flags as fixed bytes worked out by hand (type byte, then the
-// fields big-endian; the progress of 122 is the one float, least significant byte first): the sender's writer
+// Flag and capture-point messages, consumables and the player flags as fixed bytes worked out by hand (type byte, then
+// the fields big-endian; the progress of 122 is the one float, least significant byte first): the sender's writer
 // produces them and the receiver applies them; one changed byte is seen.
 #include "Multiplayer/CCapturePointComponent.h"
 #include "tests/src/Multiplayer/WireVectorDevice.h"
@@ -124,6 +124,52 @@ TEST(ObjectiveVectorTest, TheHostsObjectiveMessagesAsBytesBothWays) {
     for (const SWireVector& vector : vectors) {
         tests::CheckWireVector(vector);
     }
+}
+
+// Per player: 1 while any of its consumables' timers runs.
+std::string ConsumablesRunning(WireVectorDevice& device) {
+    std::string text;
+    for (int32_t id = 0; id < WireVectorDevice::kPlayers; ++id) {
+        bool running = false;
+        for (const int32_t timer : device.GetPlayer(id).consumableTimers) {
+            running = running || timer != 0;
+        }
+        text += running ? "1 " : "0 ";
+    }
+    return text;
+}
+
+TEST(ObjectiveVectorTest, ConsumablesAsBytesBothWays) {
+    // 161 consumable request: A1, player 1, kind 3. The host sends it back to the asking player's device; kind 04
+    // goes back as it came.
+    tests::CheckWireVector({"consumable request",
+                            false,
+                            {0xA1, 0x01, 0x03},
+                            IntoBroadcast([](WireVectorDevice& d) { d.MP_ClientSendConsumableRequest(1, 3); }),
+                            [](WireVectorDevice& d) { return "to 1: " + tests::Hex(d.GetPlayerPacket(1)); },
+                            "to 1: a1 1 3 ",
+                            2,
+                            0x04,
+                            "to 1: a1 1 4 "});
+    // 162 consumable use, to every player: A2, player 2, kind 9 (its effects end). Players 2 and 3 had effects
+    // running; player 03 in its place ends player 3's.
+    tests::CheckWireVector({"consumable use",
+                            true,
+                            {0xA2, 0x02, 0x09},
+                            IntoPlayerPacket(1, [](WireVectorDevice& d) { d.MP_ServerSendConsumableUse(2, 9); }),
+                            ConsumablesRunning,
+                            "0 0 0 1 ",
+                            1,
+                            0x03,
+                            "0 0 1 0 ",
+                            {},
+                            [](WireVectorDevice& d) {
+                                for (const int32_t id : {2, 3}) {
+                                    for (int32_t& timer : d.GetPlayer(id).consumableTimers) {
+                                        timer = 5000;
+                                    }
+                                }
+                            }});
 }
 
 TEST(ObjectiveVectorTest, AClientsPlayerFlagsAsBytesBothWays) {
