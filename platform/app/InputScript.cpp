@@ -1,5 +1,6 @@
 #include "platform/app/InputScript.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,8 @@ constexpr ActionName kActions[] = {
     {"audio-interruption", InputAction::AudioInterruption, 0, "begin|end"},
     {"music", InputAction::Music, 0, "playing|paused|stopped|song ID|library"},
     {"picker", InputAction::PeerPicker, 0, "NAME|cancel"},
-    {"wait", InputAction::Wait, 0, "play"},
+    {"wait", InputAction::Wait, 0, "play|screen ID"},
+    {"picture", InputAction::Picture, 0, "FILE"},
 };
 
 struct ControlName {
@@ -111,7 +113,8 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
         return step.payload.empty() ? usage : std::string();
     }
     if (step.action == InputAction::AlertAnswer || step.action == InputAction::Type ||
-        step.action == InputAction::PeerPicker || step.action == InputAction::ViewDump) {
+        step.action == InputAction::PeerPicker || step.action == InputAction::ViewDump ||
+        step.action == InputAction::Picture) {
         step.answer = RestOfLine(words);
         return step.answer.empty() ? usage : std::string();
     }
@@ -135,8 +138,15 @@ std::string ParseStep(std::istringstream& words, InputStep& step) {
             return usage;
         }
     } else if (step.action == InputAction::Wait) {
-        if (!(words >> step.answer) || step.answer != "play") {
+        if (!(words >> step.answer) || (step.answer != "play" && step.answer != "screen")) {
             return usage;
+        }
+        if (step.answer == "screen") {
+            long long id = -1;
+            if (!(words >> id) || id < 0 || id > INT32_MAX) {
+                return usage;
+            }
+            step.values[0] = static_cast<double>(id);
         }
     } else if (step.action == InputAction::AudioInterruption) {
         if (!(words >> step.answer) || (step.answer != "begin" && step.answer != "end")) {

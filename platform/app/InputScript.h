@@ -39,7 +39,9 @@ enum class InputAction {
     Music,             // the user's music application: "playing", "paused", "stopped", "song" (its id in
                        // values[0]) or "library" in answer
     PeerPicker,        // the user picks a peer by display name in the peer picker, or "cancel", in answer
-    Wait,              // the script waits until the game has its player in play ("play" in answer)
+    Wait,              // the script waits until the game has its player in play ("play" in answer) or shows a
+                       // menu screen in front ("screen" in answer, its id in values[0])
+    Picture,           // the main screen's next frame is written as a PNG to the file in answer
 };
 
 struct InputStep {

@@ -22,6 +22,11 @@ ScriptPlayHook& PlayHook() {
     return hook;
 }
 
+ScriptScreenHook& ScreenHook() {
+    static ScriptScreenHook hook;
+    return hook;
+}
+
 ScriptViewCloseHook& ViewCloseHook() {
     static ScriptViewCloseHook hook;
     return hook;
@@ -55,6 +60,24 @@ bool CallScriptControlHook(const std::string& name, float x, float y) {
 void SetScriptPlayHook(ScriptPlayHook hook) {
     const std::lock_guard<std::mutex> lock(HookMutex());
     PlayHook() = std::move(hook);
+}
+
+void SetScriptScreenHook(ScriptScreenHook hook) {
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    ScreenHook() = std::move(hook);
+}
+
+bool CallScriptScreenHook(int32_t screen, bool& inFront) {
+    ScriptScreenHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(HookMutex());
+        hook = ScreenHook();
+    }
+    if (!hook) {
+        return false;
+    }
+    inFront = hook(screen);
+    return true;
 }
 
 bool CallScriptPlayHook(bool& inPlay) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,15 @@ using ScriptPlayHook = std::function<bool()>;
 void SetScriptPlayHook(ScriptPlayHook hook);
 // Calls the hook into inPlay; false when none is installed.
 bool CallScriptPlayHook(bool& inPlay);
+
+// What the input script's "wait screen ID" steps ask: the game installs a hook that answers whether its menus show
+// the screen of that id in front. Runs on the main thread, so the game keeps the answer where that thread can read
+// it.
+using ScriptScreenHook = std::function<bool(int32_t screen)>;
+
+void SetScriptScreenHook(ScriptScreenHook hook);
+// Calls the hook into inFront; false when none is installed.
+bool CallScriptScreenHook(int32_t screen, bool& inFront);
 
 // Where the input script's "view-close" steps go: the game installs a hook that closes the view named ("xpm" or
 // "social") as its user would. The hook runs on the main thread, where the views live.

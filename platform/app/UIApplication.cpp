@@ -817,6 +817,14 @@ void UIApplication::perform(const InputStep& step) {
     case InputAction::Wait:
         // Carried out by the script's run (applyScriptAndLimits): a wait performed alone has nothing to do.
         break;
+    case InputAction::Picture:
+        // The frame the main screen presents next, counted as the frames run now.
+        if (m_outputLayer) {
+            m_outputLayer->requestPicture(step.answer, frameCount());
+        } else {
+            std::fprintf(stderr, "[app] picture %s: no screen shows frames yet\n", step.answer.c_str());
+        }
+        break;
     }
 }
 
@@ -929,8 +937,11 @@ void UIApplication::answerAlerts() {
 }
 
 void UIApplication::applyFrameOutputs() {
-    if (m_outputLayer ||
-        (m_settings.pictures.empty() && m_settings.frameOutputDirectory.empty() && !m_settings.skipUnseenFrames)) {
+    const bool scriptTakesPictures =
+        std::any_of(m_settings.input.begin(), m_settings.input.end(),
+                    [](const InputStep& step) { return step.action == InputAction::Picture; });
+    if (m_outputLayer || (m_settings.pictures.empty() && m_settings.frameOutputDirectory.empty() &&
+                          !m_settings.skipUnseenFrames && !scriptTakesPictures)) {
         return;
     }
     m_outputLayer = KeyWindowLayer();
@@ -1082,6 +1093,15 @@ void UIApplication::applyScriptAndLimits() {
 uint64_t UIApplication::inputStepFrame(std::size_t index) const { return m_settings.input[index].frame + m_inputDelay; }
 
 bool UIApplication::waitIsOver(const InputStep& step) const {
+    if (step.answer == "screen") {
+        const auto screen = static_cast<int32_t>(step.values[0]);
+        bool inFront = false;
+        if (!CallScriptScreenHook(screen, inFront)) {
+            std::fprintf(stderr, "[app] wait screen %d: no game answers; the script goes on\n", screen);
+            return true;
+        }
+        return inFront;
+    }
     bool inPlay = false;
     if (!CallScriptPlayHook(inPlay)) {
         std::fprintf(stderr, "[app] wait %s: no game answers; the script goes on\n", step.answer.c_str());

@@ -32,6 +32,8 @@ std::mutex g_mutex;
 std::vector<QueuedControl> g_queue;
 // Whether the player was in play at the game thread's last frame, for the script's waits on the main thread.
 std::atomic<bool> g_inPlay{false};
+// The menu screen last come in front, -1 before any, for the script's screen waits on the main thread.
+std::atomic<int32_t> g_frontScreen{-1};
 
 // A level runs with the player alive in it, and in a multiplayer game its match has started.
 bool PlayerInPlay() {
@@ -103,6 +105,10 @@ void Apply(const QueuedControl& control) {
 
 } // namespace
 
+void NoteScriptedScreenInFront(int32_t screen) {
+    g_frontScreen.store(screen, std::memory_order_release);
+}
+
 void QueueScriptedControl(const std::string& name, float x, float y) {
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_queue.push_back(QueuedControl{name, x, y});
@@ -111,12 +117,16 @@ void QueueScriptedControl(const std::string& name, float x, float y) {
 void InstallScriptedControls() {
     platform::app::SetScriptControlHook(&QueueScriptedControl);
     platform::app::SetScriptPlayHook([] { return g_inPlay.load(std::memory_order_acquire); });
+    platform::app::SetScriptScreenHook(
+        [](int32_t screen) { return g_frontScreen.load(std::memory_order_acquire) == screen; });
 }
 
 void UninstallScriptedControls() {
     platform::app::SetScriptControlHook(nullptr);
     platform::app::SetScriptPlayHook(nullptr);
+    platform::app::SetScriptScreenHook(nullptr);
     g_inPlay.store(false, std::memory_order_release);
+    g_frontScreen.store(-1, std::memory_order_release);
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_queue.clear();
 }

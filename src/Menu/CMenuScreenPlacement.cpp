@@ -2,6 +2,7 @@
 // between the screen's pixels, the card in the 3-D menu scene and the device screen.
 #include "Menu/CMenuScreen.h"
 
+#include "Game/ScriptedControls.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/CMenuScreenDummy.h"
 #include "Menu/CMenuSpriteAnim.h"
@@ -159,6 +160,7 @@ void CMenuScreen::UpdatePlacement(int dtMs) {
     }
     if (m_targetLevel == 1 && m_currentLevel != 1) {
         bkf::Printf("[menu] screen %d in front", GetId());
+        NoteScriptedScreenInFront(GetId());
         OnActivated();
     }
     m_currentLevel = m_targetLevel;

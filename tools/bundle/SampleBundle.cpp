@@ -84,6 +84,9 @@ constexpr struct {
     {1231, "STR_SAMPLE_LEVEL_KEY", "Cross the courtyard and the hall, find the training dummy and take it down."},
     {1241, "STR_TAP_TO_CONTINUE", "Tap to continue"},
     {1242, "STR_STORE_UNAVAILABLE", "The store cannot be reached"},
+    // The sign-in's version notices: a later version published, and one the service asks for.
+    {1246, "STR_VERSION_REQUIRED", "PLEASE UPDATE THE GAME"},
+    {1247, "STR_VERSION_PUBLISHED", "A NEW VERSION IS OUT"},
     {1900, "STR_MENU_NEW_GAME", "NEW GAME"},
     {1901, "STR_MENU_BACK", "BACK"},
     {1902, "STR_MENU_OPTIONS", "OPTIONS"},
@@ -103,8 +106,14 @@ constexpr struct {
     {1914, "STR_SAMPLE_MAP", "SAMPLE MAP"},
     {1915, "STR_MENU_STORE", "STORE"},
     {1916, "STR_MENU_BUY", "BUY"},
+    // The sign-in's other screens' buttons and the connection-lost pop-up's note.
+    {1917, "STR_MENU_UPDATE", "UPDATE"},
+    {1918, "STR_MENU_LATER", "LATER"},
+    {1919, "STR_MENU_NEXT_PRIZE", "NEXT PRIZE"},
+    {1920, "STR_MENU_OK", "OK"},
+    {1921, "STR_CONNECTION_LOST_NOTE", "TRY AGAIN LATER"},
 };
-constexpr int32_t kSampleTextCount = 1917;
+constexpr int32_t kSampleTextCount = 1922;
 // The game reads the players' skin colours from this template.
 constexpr int32_t kSampleSkinColorTemplate = 240018;
 

@@ -245,6 +245,41 @@ void AddOnlineFrames(SpriteSheet& sheet) {
     sheet.AddPictureFrames(2, pictures);
 }
 
+// The sign-in's other screens' pictures, in an image of their own, one under the other: the version notice, the
+// prize screen, the unknown user's screen (its text in the picture) and the connection-lost pop-up.
+SpriteSheetImage SignInImage() {
+    SpriteSheetImage image;
+    image.width = kImageSize;
+    image.height = kMenuImageHeight;
+    const struct {
+        const char* title;
+        uint32_t band;
+    } pictures[kSampleSignInScreenCount] = {{"NEW VERSION", 0x1C3E5AFF},
+                                            {"REWARD", 0x1C5A3EFF},
+                                            {"UNKNOWN USER", 0x5A1C24FF},
+                                            {"CONNECTION LOST", 0x5A1C24FF}};
+    for (int32_t index = 0; index < kSampleSignInScreenCount; ++index) {
+        const int32_t top = index * kPictureHeight;
+        image.fills.push_back({0, top, kPictureWidth, kPictureHeight, 0x121A2EFF});
+        image.fills.push_back({0, top, kPictureWidth, 60, pictures[index].band});
+        image.fills.push_back({0, top + 60, kPictureWidth, 3, 0xC8282AFF});
+        AddCentredText(image, pictures[index].title, top + 20, 3, 0xE8ECF4FF);
+    }
+    const int32_t unknownUserTop = 2 * kPictureHeight;
+    AddCentredText(image, "NO PLAYER OF THAT NAME", unknownUserTop + 100, 2, 0xE0B040FF);
+    AddCentredText(image, "LOG IN AGAIN", unknownUserTop + 130, 2, 0xE8ECF4FF);
+    return image;
+}
+
+// Frames 42 to 45 the sign-in's other pictures (the fourth image).
+void AddSignInFrames(SpriteSheet& sheet) {
+    std::vector<SpriteSheet::Module> pictures;
+    for (int32_t index = 0; index < kSampleSignInScreenCount; ++index) {
+        pictures.push_back({0, static_cast<int16_t>(index * kPictureHeight), kPictureWidth, kPictureHeight});
+    }
+    sheet.AddPictureFrames(3, pictures);
+}
+
 // Frames 29 and 30 the friend row's face and the avatar's placeholder, 31 the row's layout (the avatar's square,
 // the name's and the presence's boxes, in the row), 32 the friends list's layout (its view's and touch area's
 // corners in the picture). The layouts' modules are never painted: only their places and sizes count.
@@ -357,9 +392,9 @@ void AddLocalGameFrames(SpriteSheet& sheet) {
 // and layouts, frames 33 to 41 the waiting room's picture, layouts, table panel and the ranks' icons, animations 18
 // to 22 the ranks' icons, 23 and 24 the room's picture and table panel.
 std::string MainMenuSheet(const std::string& imageName, const std::string& loginImageName,
-                          const std::string& onlineImageName) {
+                          const std::string& onlineImageName, const std::string& signInImageName) {
     SpriteSheet sheet;
-    sheet.images = {imageName, loginImageName, onlineImageName};
+    sheet.images = {imageName, loginImageName, onlineImageName, signInImageName};
     const int16_t faceTop = kSampleButtonFaceTop;
     const int16_t width = kSampleButtonWidth;
     const int16_t height = kSampleButtonHeight;
@@ -389,6 +424,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     AddOnlineFrames(sheet);
     AddFriendsFrames(sheet);
     AddWaitingRoomFrames(sheet);
+    AddSignInFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
@@ -411,6 +447,9 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     }
     sheet.AddAnimation({{kSampleWaitingRoomFrame, 1, 0, 0, 0}});
     sheet.AddAnimation({{kSampleMemberPanelFrame, 1, 0, 0, 0}});
+    for (int32_t index = 0; index < kSampleSignInScreenCount; ++index) {
+        sheet.AddAnimation({{static_cast<uint16_t>(kSampleSignInFrame + index), 1, 0, 0, 0}});
+    }
     return WriteSpriteSheet(sheet);
 }
 
@@ -427,10 +466,11 @@ std::vector<std::pair<std::string, std::string>> WriteSampleMenuSprites() {
     // The sample map's picture in the menus' map choice: the same picture.
     entries.emplace_back("sample_map.bsprite", loadingSheet);
     entries.emplace_back("menu_elements_vesk3.bsprite",
-                         MainMenuSheet("menu_elements.png", "menu_login.png", "menu_online.png"));
+                         MainMenuSheet("menu_elements.png", "menu_login.png", "menu_online.png", "menu_signin.png"));
     entries.emplace_back("menu_elements.png", MainMenuImage().WritePng());
     entries.emplace_back("menu_login.png", LoginImage().WritePng());
     entries.emplace_back("menu_online.png", OnlineImage().WritePng());
+    entries.emplace_back("menu_signin.png", SignInImage().WritePng());
     return entries;
 }
 

@@ -8,8 +8,11 @@
 #include "Menu/CMenuSlider.h"
 #include "Menu/CMenuTable.h"
 #include "Menu/CMenuText.h"
+#include "Menu/CMenuTextBox.h"
 #include "Menu/CMenuTexturePreview.h"
+#include "Screens/CConnectionLostState.h"
 #include "Screens/CFriendsListState.h"
+#include "Screens/COnlineSignInState.h"
 #include "Screens/CStoreState.h"
 #include "tools/menus/CMenusWriter.h"
 #include "tools/menus/MenuRowLists.h"
@@ -419,6 +422,71 @@ void AddCoinStore(CMenusWriter& menus) {
                                  kSampleBackButtonKey, back));
 }
 
+// A text box in the friends list's view (the screens' middle above the buttons of slots 2 and 3), its text given
+// by the screen's state.
+CTemplateMenuTextBox MiddleTextBox(int32_t id, int32_t parentId) {
+    CTemplateMenuTextBox box;
+    box.fonts.fonts.push_back({kButtonFont});
+    box.sprites.value1 = kMenuElementsSprite;
+    box.sprites.value2 = kMenuElementsSprite;
+    box.colour.color1 = {232, 236, 244, 255};
+    box.hAlign = 1;
+    box.layoutFrame = kSampleFriendsListLayoutFrame;
+    box.topLeftModule = 2;
+    box.bottomRightModule = 3;
+    box.id = id;
+    box.parentId = parentId;
+    return box;
+}
+
+// The sign-in's version notice, prize, unknown user and connection-lost screens with their widgets.
+void AddSignInScreens(CMenusWriter& menus) {
+    const int32_t screens[kSampleSignInScreenCount] = {
+        COnlineSignInState::kScreenVersionNotice, COnlineSignInState::kScreenPrize,
+        COnlineSignInState::kScreenUnknownUser, CConnectionLostState::kScreen};
+    for (int32_t index = 0; index < kSampleSignInScreenCount; ++index) {
+        menus.AddScreen(SampleScreen(screens[index], kSampleSignInFrame + index, kSampleSignInAnim + index));
+    }
+    const auto send = [](const char* command) { return "    Menu_SendStateEvent(\"" + std::string(command) + "\")\n"; };
+    const struct {
+        int32_t id;
+        int32_t screen;
+        int32_t slot;
+        const char* key;
+        std::string onClick;
+    } buttons[] = {
+        {COnlineSignInState::kUpdateButtonId, COnlineSignInState::kScreenVersionNotice, kSampleVersionUpdateButtonSlot,
+         kSampleUpdateButtonKey, send("Update")},
+        {COnlineSignInState::kLaterButtonId, COnlineSignInState::kScreenVersionNotice, kSampleLastButtonSlot,
+         kSampleLaterButtonKey, send("Later")},
+        {kSampleNextPrizeButtonId, COnlineSignInState::kScreenPrize, kSampleLastButtonSlot, kSampleNextPrizeButtonKey,
+         send("Next Prize")},
+        {kSampleUnknownUserBackButtonId, COnlineSignInState::kScreenUnknownUser, kSampleLastButtonSlot,
+         kSampleBackButtonKey, send("PopState") + "    Menu_GoToMenu(-1)\n"},
+        {kSampleConnectionLostOkButtonId, CConnectionLostState::kScreen, kSampleLastButtonSlot, kSampleOkButtonKey,
+         send("ReturnToMainMenu")},
+    };
+    for (const auto& button : buttons) {
+        menus.AddWidget(CMenuAnimatedButton::kKind,
+                        SampleButton(button.id, button.screen, button.slot, button.key, button.onClick));
+    }
+    menus.AddWidget(CMenuTextBox::kKind,
+                    MiddleTextBox(COnlineSignInState::kNoticeTextId, COnlineSignInState::kScreenVersionNotice));
+    const std::array<uint8_t, 4> light = {232, 236, 244, 255};
+    const std::array<uint8_t, 4> gold = {224, 176, 64, 255};
+    menus.AddWidget(CMenuText::kKind, LayoutBoxText(COnlineSignInState::kAmountTextId, COnlineSignInState::kScreenPrize,
+                                                    kSampleRoomTextLayoutFrame, 2, "", gold));
+    menus.AddWidget(CMenuText::kKind,
+                    LayoutBoxText(COnlineSignInState::kTournamentTextId, COnlineSignInState::kScreenPrize,
+                                  kSampleRoomTextLayoutFrame, 0, "", light));
+    menus.AddWidget(CMenuText::kKind, LayoutBoxText(COnlineSignInState::kRankTextId, COnlineSignInState::kScreenPrize,
+                                                    kSampleRoomTextLayoutFrame, 1, "", light));
+    menus.AddWidget(CMenuTextBox::kKind,
+                    MiddleTextBox(CConnectionLostState::kTextWidget, CConnectionLostState::kScreen));
+    menus.AddWidget(CMenuText::kKind, LayoutBoxText(CConnectionLostState::kNoteWidget, CConnectionLostState::kScreen,
+                                                    kSampleRoomTextLayoutFrame, 3, kSampleConnectionLostNoteKey, gold));
+}
+
 } // namespace
 
 std::string WriteSampleMainMenu() {
@@ -452,6 +520,7 @@ std::string WriteSampleMainMenu() {
     AddOnlineScreens(menus);
     AddWaitingRoom(menus);
     AddCoinStore(menus);
+    AddSignInScreens(menus);
     menus.AddCardPlacements("main", kFirstPlacementId, kCardMoveMs, CMenusWriter::kRecordCameraFrontCardY);
     // A new game starts from the first campaign level, on the easy difficulty.
     const std::string newGame = "    Menu_SetLevel(0)\n"

@@ -262,6 +262,27 @@ inline constexpr int16_t kSampleRankIconSize = 16;
 inline constexpr int16_t kSampleMemberPanelFaceTop = kSampleRoomPictureTop + 324;
 inline constexpr int16_t kSampleRankFacesLeft = kSampleButtonWidth + 8;
 
+// The sign-in's other screens, their pictures one below the other in an image of their own (the fourth): the
+// version notice (its text in the friends list's box, UPDATE sends "Update", LATER "Later"), the prize screen
+// (the amount in the room's guest-notice line, the tournament and the rank in its two half lines; NEXT PRIZE sends
+// "Next Prize"), the unknown user's screen (BACK sends "PopState", as the error screen's) and the connection-lost
+// pop-up (its message in the friends list's box, its note under it, OK sends "ReturnToMainMenu"). The prize's
+// picture has no frames here: the screen shows the amount alone.
+inline constexpr int32_t kSampleVersionUpdateButtonSlot = 2;
+inline constexpr int32_t kSampleNextPrizeButtonId = 150160;
+inline constexpr int32_t kSampleUnknownUserBackButtonId = 150161;
+inline constexpr int32_t kSampleConnectionLostOkButtonId = 150162;
+inline constexpr const char* kSampleUpdateButtonKey = "STR_MENU_UPDATE";
+inline constexpr const char* kSampleLaterButtonKey = "STR_MENU_LATER";
+inline constexpr const char* kSampleNextPrizeButtonKey = "STR_MENU_NEXT_PRIZE";
+inline constexpr const char* kSampleOkButtonKey = "STR_MENU_OK";
+inline constexpr const char* kSampleConnectionLostNoteKey = "STR_CONNECTION_LOST_NOTE";
+// Frames 42 to 45 and animations 25 to 28: the version notice's, the prize's, the unknown user's and the
+// connection-lost pictures (the fourth image).
+inline constexpr int32_t kSampleSignInScreenCount = 4;
+inline constexpr int32_t kSampleSignInFrame = 42;
+inline constexpr int32_t kSampleSignInAnim = kSampleMemberPanelAnim + 1;
+
 std::string WriteSampleMainMenu();
 
 } // namespace tools

@@ -3,6 +3,7 @@
 #include "BKXPlayer/src/Online/String2Blob.h"
 #include "tools/online/HostileReplies.h"
 #include "tools/online/LobbyAnswers.h"
+#include "tools/online/SignInRoadAnswers.h"
 #include "tools/online/StandInStorageFile.h"
 
 #include <array>
@@ -167,20 +168,23 @@ std::string OnlineStandIns::NormalWebReply(const std::string& record, const std:
     std::string reply;
     if (function == "1") {
         what = "config";
-        reply = "f|1|r|s|XplayerURL|" + url + "|type|1|XPPHPVerNo|3||";
+        reply = ConfigReply(url, m_faults.newerVersion);
     } else if (function == "15") {
         what = "login";
-        // The signed-in name is the record's user field; the password field is never read here.
-        reply =
-            "f|15|r|s|u|" + vesk::testing::WebServiceStandIn::Field(record, 5) + "|t|7|tk|" + kStandInWebToken + "|";
+        // The signed-in name is the record's user field.
+        reply = LoginReply(vesk::testing::WebServiceStandIn::Field(record, 5), kStandInWebToken, m_faults.unknownUser);
     } else if (function == "16") {
         what = "keep-alive";
         reply = "f|16|r|s|";
     } else if (function == "112" || function == "170" || function == "171") {
         // The game's own functions ("g" records, answered "g"): the player's ranking, the tournament list and
-        // the tournament matches with prizes waiting, none yet.
+        // the tournament matches with prizes waiting (none, or the one of --prize).
         what = function == "112" ? "ranking" : function == "170" ? "tournaments" : "prizes";
-        reply = "g|" + function + (function == "112" ? "|r|s|n|" : "|r|s|");
+        reply = function == "171" ? PrizesReply(m_faults.prize)
+                                  : "g|" + function + (function == "112" ? "|r|s|n|" : "|r|s|");
+    } else if (function == "172") {
+        what = "prize claim";
+        reply = PrizeClaimReply();
     } else if (function == "107") {
         what = "lobby server";
         reply = "f|107|r|s|127.0.0.1:" + std::to_string(m_lobby != nullptr ? m_lobby->port() : 0);

@@ -30,6 +30,11 @@ struct FaultSwitches {
     bool silentStorage = false;
     // The web service answers avatar requests with an empty reply, as for users without a picture.
     bool noAvatar = false;
+    // The sign-in's other roads (SignInRoadAnswers.h): a later version published, a prize waiting, the user
+    // unknown.
+    bool newerVersion = false;
+    bool prize = false;
+    bool unknownUser = false;
 };
 
 // Reads "N" or "SERVICE:N" (N from 0 to 100000) into the switches' cut; false when it is neither.

@@ -143,7 +143,13 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
         {"3 control fire 1 2", "\"1\" follows the step (control takes NAME [X Y])"},
         {"3 wait", "wait takes play"},
         {"3 wait match", "wait takes play"},
-        {"3 wait play now", "\"now\" follows the step (wait takes play)"},
+        {"3 wait play now", "\"now\" follows the step (wait takes play|screen ID)"},
+        {"3 wait screen", "wait takes play|screen ID"},
+        {"3 wait screen front", "wait takes play|screen ID"},
+        {"3 wait screen -4", "wait takes play|screen ID"},
+        {"3 wait screen 3000000000", "wait takes play|screen ID"},
+        {"3 wait screen 8110 now", "\"now\" follows the step (wait takes play|screen ID)"},
+        {"3 picture", "picture takes FILE"},
         {"3 alert", "alert takes BUTTON"},
         {"3 view-close", "view-close takes xpm|social"},
         {"3 view-close store", "view-close takes xpm|social"},
@@ -377,6 +383,42 @@ TEST_F(ScriptedInputTest, AWaitHoldsTheStepsAfterItUntilThePlayerIsInPlay) {
     alone.useProgramFrames();
     RunWithGameFrames(alone, 30);
     EXPECT_EQ(view->calls.size(), 3u);
+}
+
+// A screen wait holds the script until the game's menus show that screen in front, asked with the screen's id;
+// without a screen hook it does not hold the script.
+TEST_F(ScriptedInputTest, AScreenWaitHoldsTheStepsAfterItUntilThatScreenIsInFront) {
+    RunSettings settings;
+    settings.frames = 30;
+    std::string error;
+    ASSERT_TRUE(
+        ParseInputScript("2 wait screen 8110\n4 touch-began 1 10 150\n5 touch-ended 1 10 150\n", settings.input, error))
+        << error;
+    ASSERT_EQ(settings.input[0].answer, "screen");
+    UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);
+    counted.useProgramFrames();
+    std::vector<int32_t> asked;
+    uint64_t touchedAt = 0;
+    view->onTouch = [&] { touchedAt = touchedAt == 0 ? counted.frameCount() : touchedAt; };
+    platform::app::SetScriptScreenHook([&](int32_t screen) {
+        asked.push_back(screen);
+        return counted.frameCount() >= 12;
+    });
+    RunWithGameFrames(counted, 60);
+    platform::app::SetScriptScreenHook(nullptr);
+    EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), 8110);
+    EXPECT_EQ(touchedAt, 14u) << "the touch keeps its distance of two frames to the wait's end";
+
+    view->calls.clear();
+    RunSettings unhooked;
+    unhooked.frames = 10;
+    ASSERT_TRUE(ParseInputScript("2 wait screen 8110\n4 touch-began 1 10 150\n", unhooked.input, error)) << error;
+    UIApplication alone(std::make_unique<UIApplicationDelegate>(), unhooked);
+    alone.useProgramFrames();
+    RunWithGameFrames(alone, 30);
+    EXPECT_THAT(view->calls, ElementsAre("began 10,50"));
 }
 
 // Under virtual time a hold (a page on its way) stops the program's frames at the count they had reached, whatever
