@@ -5,7 +5,7 @@
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
-//                       [--game-server PORT] [--coin-store] [--silent-storage]
+//                       [--game-server PORT] [--coin-store] [--silent-storage] [--storage-loses-answers]
 // SERVICE is web, lobby, backend, tracking or store (the coin store's; --silent and --hostile may be given for
 // several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
@@ -13,7 +13,7 @@
 // answers avatar requests empty; --game-server PORT has the lobby launch the joined room's match once the
 // player is ready, at the game server on 127.0.0.1:PORT; --coin-store also sells coin packs (CoinStoreStandIn);
 // --silent-storage has the back end's storage take writes and never answer them (its reads and the sign-in still
-// answer).
+// answer); --storage-loses-answers has it store the writes and never answer them.
 
 #include "tools/online/CoinStoreStandIn.h"
 #include "tools/online/OnlineStandIns.h"
@@ -43,7 +43,7 @@ int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
                  "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
-                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage]\n"
+                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage] [--storage-loses-answers]\n"
                  "(SERVICE: web, lobby, backend, tracking or store)\n",
                  message);
     return 2;
@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
             coinStore = true;
         } else if (option == "--silent-storage") {
             faults.silentStorage = true;
+        } else if (option == "--storage-loses-answers") {
+            faults.storageLosesAnswers = true;
         } else if (option == "--no-avatar") {
             faults.noAvatar = true;
         } else if (option == "--rogue-cert") {

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,40 @@ namespace {
 
 std::string ScreenInFront(int32_t screen) {
     return "[menu] screen " + std::to_string(screen) + " in front\n";
+}
+
+// The data of the record whose name ("owner/key") ends with the key in the stand-in's kept storage file ("stand-in
+// storage 1", then per record "NAME_LENGTH DATA_LENGTH", a line break, the name, the data and a line break); "" when
+// there is none.
+std::string KeptRecord(const std::filesystem::path& file, const std::string& key) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const size_t lineEnd = text.find('\n', at + 1);
+        if (lineEnd == std::string::npos) {
+            break;
+        }
+        std::istringstream lengths(text.substr(at + 1, lineEnd - at - 1));
+        size_t nameLength = 0;
+        size_t dataLength = 0;
+        if (!(lengths >> nameLength >> dataLength) || lineEnd + 1 + nameLength + dataLength > text.size()) {
+            break;
+        }
+        const std::string name = text.substr(lineEnd + 1, nameLength);
+        if (name.size() >= key.size() && name.compare(name.size() - key.size(), key.size(), key) == 0) {
+            return text.substr(lineEnd + 1 + nameLength, dataLength);
+        }
+        at = lineEnd + 1 + nameLength + dataLength;
+    }
+    return "";
+}
+
+// The number N of the log's first "[store] writing coins N " line; -1 when there is none.
+int WrittenCoins(const std::string& log) {
+    const std::string marker = "[store] writing coins ";
+    const size_t at = log.find(marker);
+    return at != std::string::npos ? std::atoi(log.c_str() + at + marker.size()) : -1;
 }
 
 TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
@@ -133,6 +173,69 @@ TEST(OnlineStoreRunTest, StorageSilentDuringACoinPurchaseCountsNoCoinsAndShowsTh
     EXPECT_EQ(log.find("[store] delivered coins"), std::string::npos) << log;
     EXPECT_EQ(log.find("Thank you for your purchase"), std::string::npos) << log;
     ExpectNoSecretInTheClear({log, standInLog}, run.Root());
+}
+
+// Killed after the back end stored the profile's coin write, before its answer came: the restart in the same sandbox
+// (the stand-in's storage kept between its runs, as the real back end keeps it) signs in again, writes the
+// journalled balance once more, the same value, and finishes the purchase without another validation. The profile
+// holds the pack once, the coins are counted once and the payment is finished once.
+TEST(OnlineStoreRunTest, AKillAfterTheBackEndCoinWriteCountsThePackOnceAfterTheRestart) {
+    const tests::TempSandbox run;
+    const tests::TempSandbox work;
+    ASSERT_TRUE(tools::SampleBundle(run.Root()).WriteAll());
+    const auto programArguments = [&](const std::string& input) {
+        return std::vector<std::string>{"--sandbox",      run.Root().string(),   "--input", input, "--frames", "4000",
+                                        "--virtual-time", "--skip-unseen-frames"};
+    };
+    const auto standInArguments = [&](const std::string& fault) {
+        std::vector<std::string> arguments{"--sandbox", run.Root().string(), "--seconds", "300", "--coin-store"};
+        if (!fault.empty()) {
+            arguments.push_back(fault);
+        }
+        return arguments;
+    };
+    const std::string heldWrite = "[stand-in] backend POST /data/me/key2_01 unanswered\n";
+
+    tests::StandInProcess lossy(ONLINE_STANDIN_PROGRAM, standInArguments("--storage-loses-answers"),
+                                work.Temp() / "standin-1.log");
+    ASSERT_TRUE(lossy.WaitFor("online stand-in ready")) << lossy.Log();
+    const tests::ProgramRun killed = tests::RunProgramUntilOutput(
+        VESK3_PROGRAM, programArguments(StepsBefore(SAMPLE_ONLINE_STORE_INPUT, 1000, work, "", "buy.input")),
+        work.Temp() / "killed.log", "[store] buying 1 x coins.100", SIGKILL,
+        [&] { return lossy.Log().find(heldWrite) != std::string::npos; });
+    ASSERT_GE(killed.signalToExitMs, 0) << killed.output;
+    EXPECT_EQ(lossy.Stop(), 0);
+    const std::string lossyLog = lossy.Log();
+    EXPECT_EQ(killed.output.find("[store] delivered coins"), std::string::npos) << killed.output;
+    // The balance with the pack, as the back end stored it.
+    const std::filesystem::path storage = run.Root() / "temp" / "online-backend-storage";
+    const std::string stored = KeptRecord(storage, "/key2_01");
+    const int balance = std::atoi(stored.c_str());
+    ASSERT_GE(balance, 100) << stored;
+    EXPECT_EQ(WrittenCoins(killed.output), balance) << killed.output;
+
+    // Signed in again, up to the hub's STORE: the open purchase ends by itself.
+    tests::StandInProcess standIn(ONLINE_STANDIN_PROGRAM, standInArguments(""), work.Temp() / "standin-2.log");
+    ASSERT_TRUE(standIn.WaitFor("online stand-in ready")) << standIn.Log();
+    const std::string finished = "[store] platform finished transaction ";
+    const tests::ProgramRun restarted = tests::RunProgramUntilOutput(
+        VESK3_PROGRAM, programArguments(StepsBefore(SAMPLE_ONLINE_STORE_INPUT, 860, work, "", "sign-in.input")),
+        work.Temp() / "restarted.log", finished, SIGTERM);
+    ASSERT_GE(restarted.signalToExitMs, 0) << restarted.output;
+    EXPECT_EQ(standIn.Stop(), 0);
+    const std::string standInLogs = lossyLog + standIn.Log();
+    const std::string& log = restarted.output;
+
+    EXPECT_EQ(WrittenCoins(log), balance) << "the journalled balance, not one more pack\n" << log;
+    EXPECT_EQ(CountOf(log, "[store] delivered coins coins.100 100\n"), 1u) << log;
+    EXPECT_EQ(CountOf(killed.output + log, finished), 1u) << log;
+    EXPECT_EQ(CountOf(standInLogs, "[stand-in] store transaction "), 1u) << "one validation\n" << standInLogs;
+    EXPECT_EQ(CountOf(standInLogs, "[stand-in] store end_transaction ok\n"), 1u) << standInLogs;
+    EXPECT_EQ(std::atoi(KeptRecord(storage, "/key2_01").c_str()), balance) << "the profile holds the pack once";
+    std::ifstream kept(run.Root() / "store-transactions.txt", std::ios::binary);
+    const std::string transactions{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(transactions.find("transaction "), std::string::npos) << "nothing left unfinished with the platform";
+    ExpectNoSecretInTheClear({killed.output, log, standInLogs}, run.Root());
 }
 
 } // namespace
