@@ -1,12 +1,14 @@
 // Coin packs bought in the running program, as tools/bundle/online-store.input plays it against the online stand-in
-// program selling coins: "bob" signs in, the hub's STORE shows the coin store's list, BUY buys the first pack, whose
-// receipt the e-commerce server validates; the new balance is written into bob's profile on the back end, and only
-// then are the coins counted and the thanks shown; the platform's payment is finished once. The store's BACK and the
-// online menus' BACK return to the title. A validation cut short is asked again; a hostile one buys nothing and
-// shows the store's failure. When the back end's storage takes the profile's write and never answers it, no coins are counted: the
-// write times out, the store's failure is shown, and the run ends cleanly.
+// program selling coins: "bob" signs in, the hub's STORE shows the coin store (its title, each pack's price and the
+// balance, pictured), BUY buys the first pack, whose receipt the e-commerce server validates; the new balance is
+// written into bob's profile on the back end, and only then are the coins counted and the thanks shown; the
+// platform's payment is finished once. The store's BACK and the online menus' BACK return to the title. A validation
+// cut short is asked again; a hostile one buys nothing and shows the store's failure. When the back end's storage
+// takes the profile's write and never answers it, no coins are counted: the write times out, the store's failure is
+// shown, and the run ends cleanly. A kill after the storage stored the write leaves the pack counted once.
 
 #include "tests/src/Game/OnlineStandInRun.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/SampleRuns.h"
 #include "tools/menus/SampleMainMenu.h"
 
@@ -57,6 +59,44 @@ std::string KeptRecord(const std::filesystem::path& file, const std::string& key
     return "";
 }
 
+// A box of a picture, in fractions of its width and height.
+struct TextBox {
+    double left;
+    double right;
+    double top;
+    double bottom;
+};
+
+// The share of the box's pixels that are a text's light ink (every channel 200 or more).
+double InkShare(const tests::PngPicture& picture, const TextBox& box) {
+    size_t ink = 0;
+    size_t all = 0;
+    for (int y = static_cast<int>(box.top * picture.height); y < static_cast<int>(box.bottom * picture.height); ++y) {
+        for (int x = static_cast<int>(box.left * picture.width); x < static_cast<int>(box.right * picture.width); ++x) {
+            ink += picture.At(x, y, 0) >= 200 && picture.At(x, y, 1) >= 200 && picture.At(x, y, 2) >= 200 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all != 0 ? static_cast<double>(ink) / static_cast<double>(all) : 0.0;
+}
+
+// The share of the box's pixels that differ clearly between two pictures of one size.
+double ChangedShare(const tests::PngPicture& a, const tests::PngPicture& b, const TextBox& box) {
+    size_t changed = 0;
+    size_t all = 0;
+    for (int y = static_cast<int>(box.top * a.height); y < static_cast<int>(box.bottom * a.height); ++y) {
+        for (int x = static_cast<int>(box.left * a.width); x < static_cast<int>(box.right * a.width); ++x) {
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                difference += std::abs(a.At(x, y, channel) - b.At(x, y, channel));
+            }
+            changed += difference > 48 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all != 0 ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
+}
+
 // The number N of the log's first "[store] writing coins N " line; -1 when there is none.
 int WrittenCoins(const std::string& log) {
     const std::string marker = "[store] writing coins ";
@@ -67,8 +107,14 @@ int WrittenCoins(const std::string& log) {
 TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
     const tests::TempSandbox run;
     const tests::TempSandbox work;
-    const StandInRun road = RunAgainstOnlineStandIn(run, work, tests::FindSampleRun("online-store").Input(),
-                                                    tests::FindSampleRun("online-store").Frames(), {"--coin-store"});
+    // The hub before STORE, the store's list before BUY, and the store after the purchase.
+    const std::filesystem::path hub = work.Temp() / "hub.png";
+    const std::filesystem::path store = work.Temp() / "store.png";
+    const std::filesystem::path bought = work.Temp() / "bought.png";
+    const StandInRun road = RunAgainstOnlineStandIn(
+        run, work, tests::FindSampleRun("online-store").Input(), tests::FindSampleRun("online-store").Frames(),
+        {"--coin-store"},
+        {"--picture", hub.string() + "@740", "--picture", store.string() + "@850", "--picture", bought.string() + "@1150"});
     EXPECT_EQ(road.standInStatus, 0);
     ExpectCleanEnd(road.program);
     const std::string& log = road.program.output;
@@ -101,6 +147,24 @@ TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
     EXPECT_EQ(CountOf(standInLog, "[stand-in] store transaction "), 1u) << standInLog;
     EXPECT_EQ(CountOf(standInLog, "[stand-in] backend POST /data/me/key2_01 "), 1u) << standInLog;
     ExpectNoSecretInTheClear({log, standInLog}, run.Root());
+
+    // The store's own title where the hub shows "ONLINE", each pack's price at its row's right, and the balance in
+    // the title band: 0 before the purchase, 100 after it.
+    const tests::PngPicture hubPicture = tests::ReadPngPicture(hub);
+    const tests::PngPicture storePicture = tests::ReadPngPicture(store);
+    const tests::PngPicture boughtPicture = tests::ReadPngPicture(bought);
+    ASSERT_FALSE(storePicture.rgba.empty());
+    ASSERT_EQ(hubPicture.width, storePicture.width);
+    ASSERT_EQ(boughtPicture.width, storePicture.width);
+    const TextBox title{0.35, 0.65, 0.04, 0.15};
+    EXPECT_GT(InkShare(storePicture, title), 0.05);
+    EXPECT_GT(ChangedShare(hubPicture, storePicture, title), 0.05) << "not the hub's title";
+    for (const TextBox price : {TextBox{0.64, 0.77, 0.28, 0.38}, TextBox{0.64, 0.77, 0.46, 0.56}}) {
+        EXPECT_GT(InkShare(storePicture, price), 0.02) << "the price at " << price.top;
+    }
+    const TextBox balance{0.815, 0.99, 0.05, 0.15};
+    EXPECT_GT(InkShare(storePicture, balance), 0.0) << "the balance before";
+    EXPECT_GT(InkShare(boughtPicture, balance), 2 * InkShare(storePicture, balance)) << "100 after, 0 before";
 }
 
 // The e-commerce server cuts its validation of the receipt in mid-reply, or answers it with an amount past any
