@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -67,17 +68,43 @@ struct TextBox {
     double bottom;
 };
 
-// The share of the box's pixels that are a text's light ink (every channel 200 or more).
-double InkShare(const tests::PngPicture& picture, const TextBox& box) {
-    size_t ink = 0;
+// The share of the box's pixels whose colour passes the test.
+template <typename Test> double PixelShare(const tests::PngPicture& picture, const TextBox& box, Test test) {
+    size_t passed = 0;
     size_t all = 0;
     for (int y = static_cast<int>(box.top * picture.height); y < static_cast<int>(box.bottom * picture.height); ++y) {
         for (int x = static_cast<int>(box.left * picture.width); x < static_cast<int>(box.right * picture.width); ++x) {
-            ink += picture.At(x, y, 0) >= 200 && picture.At(x, y, 1) >= 200 && picture.At(x, y, 2) >= 200 ? 1 : 0;
+            passed += test(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2)) ? 1 : 0;
             ++all;
         }
     }
-    return all != 0 ? static_cast<double>(ink) / static_cast<double>(all) : 0.0;
+    return all != 0 ? static_cast<double>(passed) / static_cast<double>(all) : 0.0;
+}
+
+// The share of the box's pixels that are a text's light ink (every channel 200 or more).
+double InkShare(const tests::PngPicture& picture, const TextBox& box) {
+    return PixelShare(picture, box, [](int r, int g, int b) { return r >= 200 && g >= 200 && b >= 200; });
+}
+
+// The input script with one more step at the frame (before the steps of later frames), written into the folder.
+std::string WithStep(const std::string& input, int frame, const std::string& step, const tests::TempSandbox& folder) {
+    std::ifstream in(input);
+    std::string steps;
+    bool added = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!added && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0 &&
+            std::stoi(line) > frame) {
+            steps += std::to_string(frame) + " " + step + "\n";
+            added = true;
+        }
+        steps += line + "\n";
+    }
+    if (!added) {
+        steps += std::to_string(frame) + " " + step + "\n";
+    }
+    const std::filesystem::path path = folder.Temp() / "with-step.input";
+    std::ofstream(path, std::ios::binary) << steps;
+    return path.string();
 }
 
 // The share of the box's pixels that differ clearly between two pictures of one size.
@@ -107,14 +134,17 @@ int WrittenCoins(const std::string& log) {
 TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
     const tests::TempSandbox run;
     const tests::TempSandbox work;
-    // The hub before STORE, the store's list before BUY, and the store after the purchase.
+    // The hub before STORE, the store's list before BUY, the thanks up over the store (the script answers it at
+    // frame 1150, so it stays until then), and the store after the purchase.
     const std::filesystem::path hub = work.Temp() / "hub.png";
     const std::filesystem::path store = work.Temp() / "store.png";
+    const std::filesystem::path thanks = work.Temp() / "thanks.png";
     const std::filesystem::path bought = work.Temp() / "bought.png";
     const StandInRun road = RunAgainstOnlineStandIn(
-        run, work, tests::FindSampleRun("online-store").Input(), tests::FindSampleRun("online-store").Frames(),
-        {"--coin-store"},
-        {"--picture", hub.string() + "@740", "--picture", store.string() + "@850", "--picture", bought.string() + "@1150"});
+        run, work, WithStep(tests::FindSampleRun("online-store").Input(), 1150, "alert OK", work),
+        tests::FindSampleRun("online-store").Frames(), {"--coin-store"},
+        {"--picture", hub.string() + "@740", "--picture", store.string() + "@850", "--picture",
+         thanks.string() + "@1149", "--picture", bought.string() + "@1155"});
     EXPECT_EQ(road.standInStatus, 0);
     ExpectCleanEnd(road.program);
     const std::string& log = road.program.output;
@@ -165,6 +195,21 @@ TEST(OnlineStoreRunTest, BobBuysACoinPackInTheOnlineStoreAndReturnsToTheTitle) {
     const TextBox balance{0.815, 0.99, 0.05, 0.15};
     EXPECT_GT(InkShare(storePicture, balance), 0.0) << "the balance before";
     EXPECT_GT(InkShare(boughtPicture, balance), 2 * InkShare(storePicture, balance)) << "100 after, 0 before";
+
+    // The thanks drawn as the device's alert: a light panel in the middle of the dimmed store, its message's dark ink
+    // in the panel's upper part and its OK's blue ink in the lower part; the store around it is darker.
+    const tests::PngPicture thanksPicture = tests::ReadPngPicture(thanks);
+    ASSERT_EQ(thanksPicture.width, storePicture.width);
+    // Both boxes lie inside the panel, so their dark and blue pixels are its texts.
+    const TextBox message{0.3, 0.7, 0.38, 0.5};
+    const TextBox button{0.3, 0.7, 0.52, 0.62};
+    EXPECT_GT(InkShare(thanksPicture, TextBox{0.3, 0.7, 0.34, 0.66}), 0.5) << "the panel";
+    EXPECT_GT(PixelShare(thanksPicture, message, [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; }),
+              0.01)
+        << "the message";
+    EXPECT_GT(PixelShare(thanksPicture, button, [](int r, int, int b) { return b > 200 && r < 120; }), 0.005)
+        << "the button";
+    EXPECT_EQ(InkShare(thanksPicture, title), 0.0) << "the store's title dimmed behind it";
 }
 
 // The e-commerce server cuts its validation of the receipt in mid-reply, or answers it with an amount past any
