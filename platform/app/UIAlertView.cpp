@@ -1,5 +1,7 @@
 #include "platform/app/UIAlertView.h"
 
+#include "platform/app/AlertPanelPainter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,21 @@ namespace {
 std::vector<std::shared_ptr<UIAlertView>>& Shown() {
     static std::vector<std::shared_ptr<UIAlertView>> shown;
     return shown;
+}
+
+// The newest shown alert is the one on top: the painter draws it over the frames.
+void TellPainter() {
+    const auto& shown = Shown();
+    if (shown.empty()) {
+        AlertPanelPainter::SetShown(std::nullopt);
+        return;
+    }
+    const UIAlertView& top = *shown.back();
+    AlertPanelPainter::Contents contents{top.title(), top.message(), {}};
+    for (int i = 0; i < top.numberOfButtons(); ++i) {
+        contents.buttons.push_back(top.buttonTitleAtIndex(i));
+    }
+    AlertPanelPainter::SetShown(std::move(contents));
 }
 
 } // namespace
@@ -54,6 +71,7 @@ void UIAlertView::show() {
     }
     m_visible = true;
     Shown().push_back(shared_from_this());
+    TellPainter();
     std::string buttons;
     for (const std::string& button : m_buttons) {
         buttons += (buttons.empty() ? "" : " | ") + button;
@@ -66,6 +84,7 @@ void UIAlertView::close() {
     auto& shown = Shown();
     shown.erase(std::remove_if(shown.begin(), shown.end(), [this](const auto& alert) { return alert.get() == this; }),
                 shown.end());
+    TellPainter();
 }
 
 void UIAlertView::clickButtonAtIndex(int index) {

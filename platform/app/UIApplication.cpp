@@ -1,5 +1,6 @@
 #include "platform/app/UIApplication.h"
 
+#include "platform/app/AlertPanelPainter.h"
 #include "platform/app/DesktopScreens.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
@@ -956,6 +957,13 @@ void UIApplication::applyFrameOutputs() {
     });
     // The files show the frame as the player holding the device sees it, unless the buffer's own order is asked for.
     m_outputLayer->setShownOrientation(m_settings.rawFrames ? 1 : m_statusBarOrientation);
+    if (!m_settings.rawFrames) {
+        // The alert that is up shows above the game's drawing, as the device's own alert would.
+        const float scale = m_outputLayer->contentsScale();
+        m_outputLayer->setImageOverlay([scale](gl::CAEAGLLayer::FrameImage& image) {
+            AlertPanelPainter::PaintShown(image.width, image.height, scale, image.bottomUpRgba);
+        });
+    }
     m_outputLayer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
     for (const RunSettings::Picture& picture : m_settings.pictures) {
         m_outputLayer->requestPicture(picture.path, picture.frame);

@@ -116,7 +116,15 @@ void CAEAGLLayer::writeFrame(const PresentOutputs& outputs, FrameImage frame) {
     if (outputs.files.empty()) {
         return;
     }
-    const FrameImage image = imageToWrite(std::move(frame));
+    FrameImage image = imageToWrite(std::move(frame));
+    ImageOverlay overlay;
+    {
+        std::lock_guard<std::mutex> hold(m_observerLock);
+        overlay = m_imageOverlay;
+    }
+    if (overlay) {
+        overlay(image);
+    }
     for (const std::string& file : outputs.files) {
         std::string reason;
         if (!WriteFramePng(file.c_str(), image.width, image.height, image.bottomUpRgba.data(), reason)) {
@@ -144,6 +152,11 @@ void CAEAGLLayer::reportFailure(const std::string& message) {
     } else {
         std::fprintf(stderr, "platform/gl: %s\n", message.c_str());
     }
+}
+
+void CAEAGLLayer::setImageOverlay(ImageOverlay overlay) {
+    std::lock_guard<std::mutex> hold(m_observerLock);
+    m_imageOverlay = std::move(overlay);
 }
 
 void CAEAGLLayer::setFrameObserver(FrameObserver observer) {

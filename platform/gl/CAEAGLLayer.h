@@ -100,6 +100,11 @@ public:
     bool hasFrameObserver() const;
     void deliverFrame(int width, int height, const std::vector<uint8_t>& bottomUpRgba);
 
+    // Paints over the image the files get, once it is upright (what the platform shows above the drawing, such as
+    // an alert), on the presenting thread. An empty function paints nothing. Safe from any thread.
+    using ImageOverlay = std::function<void(FrameImage& image)>;
+    void setImageOverlay(ImageOverlay overlay);
+
 private:
     // The read-back frame made into the image that the files get: opaque as the layer shows it, turned as the
     // interface stands.
@@ -122,6 +127,7 @@ private:
     OutputFailureHandler m_failureHandler;
     mutable std::mutex m_observerLock;
     FrameObserver m_frameObserver;
+    ImageOverlay m_imageOverlay;
 };
 
 } // namespace platform::gl

@@ -384,12 +384,13 @@ void CGame::LoadGameData() {
     const bool statisticsLoaded = LoadStatistics();
     // Read or not (a first run has none), the balance in memory is the player's from now on.
     m_statisticsRead = true;
+    if (m_weaponUpgrades != nullptr) {
+        // Read whole once per run (the balance, the bought upgrades and the pick-ups collected per level);
+        // later reads on resume take the balance only. Also without statistics: a run ended before it wrote
+        // them may have saved credits and delivered purchases, which the next save would otherwise overwrite.
+        m_weaponUpgrades->LoadFile(0);
+    }
     if (statisticsLoaded) {
-        if (m_weaponUpgrades != nullptr) {
-            // Read whole once per run (the balance, the bought upgrades and the pick-ups collected per
-            // level); later reads on resume take the balance only.
-            m_weaponUpgrades->LoadFile(0);
-        }
         if (tracker != nullptr) {
             tracker->AddEvent(TRACK_STATISTICS_LOADED, 0,
                               {1, CurrentCredits(), SecondsRoundedUp(m_playTimeSinceReport), m_minutesSinceLastSave});

@@ -42,8 +42,10 @@ public:
         int32_t earned = 0;
         std::vector<uint8_t> bought;
         std::vector<LevelUpgradeObjectsInfo> levels;
-        // The delivered purchases' transactions (DeliveryJournal), after the levels.
+        // The delivered purchases' transactions (DeliveryJournal), after the levels, then the coin purchases
+        // waiting for the back end.
         std::vector<std::string> delivered;
+        std::vector<PendingCoinDelivery> pendingCoins;
     };
 
     CWeaponUpgrades();
@@ -98,12 +100,14 @@ public:
     int32_t GetEarned() const { return m_earned; }
     void ResetEarned() { m_earned = 0; }
 
-    // The purchases whose credits the balance holds; saved with it by Save and SaveCredits.
+    // The purchases whose credits the balance holds, and the coin purchases waiting for the back end; saved
+    // with the balance by Save and SaveCredits.
     DeliveryJournal& GetDeliveryJournal() { return m_deliveries; }
     const DeliveryJournal& GetDeliveryJournal() const { return m_deliveries; }
 
     // --- File ----------------------------------------------------------------------------------------
     bool Save();
+    // Writes the balance and the delivery journal in one save, the rest of the file as it was on the disk.
     bool SaveCredits();
     // Mode 0 restores everything, mode 1 the balance only. False when there is no good file.
     bool LoadFile(int mode);

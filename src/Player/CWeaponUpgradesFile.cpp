@@ -65,7 +65,7 @@ const char* CWeaponUpgrades::ReadContent(CDataStream& stream, FileContent& conte
         }
         content.levels.push_back(std::move(entry));
     }
-    content.delivered = DeliveryJournal::Read(stream);
+    DeliveryJournal::Read(stream, content.delivered, content.pendingCoins);
     const bool cut = stream.HasOverrun() || stream.GetPosition() > stream.GetDataEnd();
     stream.ClearDictionary();
     if (cut) {
@@ -95,7 +95,7 @@ void CWeaponUpgrades::WriteContent(CDataStream& stream, const FileContent& conte
             stream.WriteByte(entry.flags[i]);
         }
     }
-    DeliveryJournal::Write(stream, content.delivered);
+    DeliveryJournal::Write(stream, content.delivered, content.pendingCoins);
     stream.WriteDictionary();
 }
 
@@ -114,6 +114,7 @@ bool CWeaponUpgrades::ApplyContent(const FileContent& content, int mode) {
     m_balanceCopy = content.balanceWord;
     SetCredits(UnprotectValue(content.balanceWord, kFileKey));
     m_deliveries.Replace(content.delivered);
+    m_deliveries.ReplacePending(content.pendingCoins);
     if (mode == 1) {
         return true;
     }
@@ -217,7 +218,7 @@ void CWeaponUpgrades::WriteStream() {
             m_stream.WriteByte(entry.flags[i]);
         }
     }
-    DeliveryJournal::Write(m_stream, m_deliveries.Entries());
+    DeliveryJournal::Write(m_stream, m_deliveries.Entries(), m_deliveries.Pending());
     m_stream.WriteDictionary();
 }
 
@@ -241,6 +242,7 @@ bool CWeaponUpgrades::SaveCredits() {
     }
     content.balanceWord = ProtectValue(GetCredits(), kFileKey);
     content.delivered = m_deliveries.Entries();
+    content.pendingCoins = m_deliveries.Pending();
     WriteContent(stream, content);
     if (!WriteSaveFile(kFileName, kFileFormat, stream)) {
         return false;

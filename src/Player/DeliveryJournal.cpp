@@ -6,8 +6,16 @@
 
 namespace {
 
-// Least bytes of one entry: its dictionary index.
+// Least bytes of one delivered entry (its dictionary index) and of one pending coin purchase (two indexes,
+// the amount, the balance and a third index).
 constexpr int kEntryBytes = 4;
+constexpr int kPendingEntryBytes = 20;
+
+template <typename Entry> void KeepNewest(std::vector<Entry>& entries) {
+    if (entries.size() > DeliveryJournal::kMaxEntries) {
+        entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(DeliveryJournal::kMaxEntries));
+    }
+}
 
 } // namespace
 
@@ -22,9 +30,7 @@ void DeliveryJournal::Add(const std::string& transactionId) {
         return;
     }
     m_entries.push_back(transactionId);
-    if (m_entries.size() > kMaxEntries) {
-        m_entries.erase(m_entries.begin(), m_entries.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
-    }
+    KeepNewest(m_entries);
 }
 
 void DeliveryJournal::Remove(const std::string& transactionId) {
@@ -38,34 +44,109 @@ std::vector<std::string> DeliveryJournal::Entries() const {
 }
 
 void DeliveryJournal::Replace(std::vector<std::string> entries) {
-    if (entries.size() > kMaxEntries) {
-        entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
-    }
+    KeepNewest(entries);
     const std::lock_guard<std::mutex> hold(m_lock);
     m_entries = std::move(entries);
 }
 
-void DeliveryJournal::Write(CDataStream& stream, const std::vector<std::string>& entries) {
-    if (entries.empty()) {
+std::optional<PendingCoinDelivery> DeliveryJournal::FindPending(const std::string& transactionId) const {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    for (const PendingCoinDelivery& entry : m_pending) {
+        if (entry.transactionId == transactionId) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+void DeliveryJournal::AddPending(PendingCoinDelivery entry) {
+    if (entry.transactionId.empty()) {
         return;
     }
-    stream.WriteCount(static_cast<int>(entries.size()));
-    for (const std::string& entry : entries) {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::string& id = entry.transactionId;
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&id](const PendingCoinDelivery& kept) { return kept.transactionId == id; }),
+                    m_pending.end());
+    m_pending.push_back(std::move(entry));
+    KeepNewest(m_pending);
+}
+
+void DeliveryJournal::RemovePending(const std::string& transactionId) {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&transactionId](const PendingCoinDelivery& kept) {
+                                       return kept.transactionId == transactionId;
+                                   }),
+                    m_pending.end());
+}
+
+void DeliveryJournal::MarkDelivered(const std::string& transactionId) {
+    RemovePending(transactionId);
+    Add(transactionId);
+}
+
+std::vector<PendingCoinDelivery> DeliveryJournal::Pending() const {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_pending;
+}
+
+void DeliveryJournal::ReplacePending(std::vector<PendingCoinDelivery> entries) {
+    KeepNewest(entries);
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_pending = std::move(entries);
+}
+
+void DeliveryJournal::Write(CDataStream& stream, const std::vector<std::string>& delivered,
+                            const std::vector<PendingCoinDelivery>& pending) {
+    if (delivered.empty() && pending.empty()) {
+        return;
+    }
+    stream.WriteCount(static_cast<int>(delivered.size()));
+    for (const std::string& entry : delivered) {
         stream.WriteString(entry);
+    }
+    if (pending.empty()) {
+        return;
+    }
+    stream.WriteCount(static_cast<int>(pending.size()));
+    for (const PendingCoinDelivery& entry : pending) {
+        stream.WriteString(entry.transactionId);
+        stream.WriteString(entry.itemId);
+        stream.WriteInt(entry.amount);
+        stream.WriteInt(entry.balance);
+        stream.WriteString(entry.validationType);
     }
 }
 
-std::vector<std::string> DeliveryJournal::Read(CDataStream& stream) {
-    std::vector<std::string> entries;
-    if (stream.HasOverrun() || stream.GetPosition() >= stream.GetDataEnd()) {
-        return entries;
+void DeliveryJournal::Read(CDataStream& stream, std::vector<std::string>& delivered,
+                           std::vector<PendingCoinDelivery>& pending) {
+    delivered.clear();
+    pending.clear();
+    const auto more = [&stream] { return !stream.HasOverrun() && stream.GetPosition() < stream.GetDataEnd(); };
+    if (!more()) {
+        return;
     }
     const int count = stream.ReadCount(kEntryBytes);
     for (int i = 0; i < count && !stream.HasOverrun(); ++i) {
         std::string entry = stream.GetDictString().c_str();
         if (!entry.empty()) {
-            entries.push_back(std::move(entry));
+            delivered.push_back(std::move(entry));
         }
     }
-    return entries;
+    if (!more()) {
+        return;
+    }
+    const int pendingCount = stream.ReadCount(kPendingEntryBytes);
+    for (int i = 0; i < pendingCount && !stream.HasOverrun(); ++i) {
+        PendingCoinDelivery entry;
+        entry.transactionId = stream.GetDictString().c_str();
+        entry.itemId = stream.GetDictString().c_str();
+        entry.amount = stream.ReadInt();
+        entry.balance = stream.ReadInt();
+        entry.validationType = stream.GetDictString().c_str();
+        if (!entry.transactionId.empty() && !stream.HasOverrun()) {
+            pending.push_back(std::move(entry));
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -80,6 +81,21 @@ void CInAppStoreController::InitStore() {
     m_store->SetDeliveredCheck([](const std::string& transactionId) {
         const CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
         return upgrades != nullptr && upgrades->GetDeliveryJournal().Holds(transactionId);
+    });
+    // A coin purchase whose back-end write was under way is delivered again from the journal: its write sets the
+    // balance the journal fixed, so it counts once whether or not the first write went through.
+    m_store->SetKeptValidationLookup([](const std::string& transactionId, iap::KeptValidation& validation) {
+        const CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
+        const std::optional<PendingCoinDelivery> pending =
+            upgrades != nullptr ? upgrades->GetDeliveryJournal().FindPending(transactionId) : std::nullopt;
+        if (!pending) {
+            return false;
+        }
+        validation.itemId = pending->itemId;
+        validation.amount = pending->amount;
+        validation.cashType = kCoinsCashType;
+        validation.validationType = pending->validationType;
+        return true;
     });
     m_state = STATE_CHECKING_PAYMENTS;
     // Without a store server named in the bundle the list is asked for only when a screen wants it.
@@ -171,6 +187,8 @@ void CInAppStoreController::QueueDelivery(const iap::StoreTransactionInfo& trans
     command.itemId = ItemId(transaction);
     command.transactionId = transaction.GetTransactionId();
     command.amount = transaction.GetInt("amount");
+    const char* validationType = transaction.GetString("validation_type");
+    command.validationType = validationType != nullptr ? validationType : "";
     if (HasCashType(transaction, kCreditsCashType)) {
         command.currency = InAppPurchaseCommand::CURRENCY_CREDITS;
     } else if (HasCashType(transaction, kCoinsCashType)) {

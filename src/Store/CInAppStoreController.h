@@ -87,6 +87,10 @@ private:
     bool Deliver(InAppPurchaseCommand& command);
     // Raises and saves the balance with the purchase in the delivery journal; the command's result.
     int32_t DeliverCredits(const InAppPurchaseCommand& command);
+    // Coins: journals the balance the purchase must reach and writes it into the profile on the back end;
+    // then, once the write has ended, journals the purchase as delivered. Both as Deliver.
+    bool StartCoinWrite(InAppPurchaseCommand& command);
+    bool EndCoinWrite(InAppPurchaseCommand& command);
 
     int32_t m_state = STATE_CHECKING_PAYMENTS;
     int32_t m_retries = 0;

@@ -20,6 +20,10 @@ struct InAppPurchaseCommand {
     std::string transactionId;
     int32_t currency = CURRENCY_CREDITS;
     int32_t amount = 0;
+    // What the validation named it, kept with a coin purchase in the delivery journal.
+    std::string validationType;
+    // Coins: the balance the profile's write sets (fixed in the journal before the write goes out).
+    int32_t targetBalance = 0;
     int32_t deliveryState = DELIVERY_TO_DO;
     int32_t result = RESULT_FAILED;
 };

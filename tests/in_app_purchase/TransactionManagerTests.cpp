@@ -326,6 +326,38 @@ TEST_F(TransactionManagerTest, APurchaseTheGameHoldsAsDeliveredIsFinishedWithout
     EXPECT_EQ(asked[0], queue.FinishedTransactions().back());
 }
 
+// A purchase whose delivery was under way when the program ended comes back from the platform: the game's kept
+// validation hands it over as validated, with the kept values, and nothing is sent for it until its completion.
+TEST_F(TransactionManagerTest, APurchaseWithAKeptValidationIsHandedOverWithoutAValidation) {
+    Make();
+    std::vector<std::string> asked;
+    manager->SetKeptValidationLookup([&asked](const std::string& transactionId, iap::KeptValidation& kept) {
+        asked.push_back(transactionId);
+        kept.itemId = "pack.kept";
+        kept.amount = 300;
+        kept.cashType = "gold";
+        kept.validationType = "consumable";
+        return true;
+    });
+    Buy("pack.small");
+    Record record = Collect();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetState(), Info::STATE_PURCHASED);
+    EXPECT_STREQ(record->GetString("id"), "pack.kept");
+    EXPECT_EQ(record->GetInt("amount"), 300);
+    EXPECT_STREQ(record->GetString("virtual_cash_type"), "gold");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], record->GetTransactionId());
+    EXPECT_TRUE(Posts("transaction").empty()) << "no second validation";
+
+    // Its completion confirms the consumable's delivery and finishes it, once.
+    const size_t finishedBefore = Finished();
+    manager->RegisterForCompletion(std::move(record));
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(Finished(), finishedBefore + 1);
+    EXPECT_EQ(Posts("end_transaction").size(), 1u);
+}
+
 TEST_F(TransactionManagerTest, TheSecondRecordWaitsWhileTheFirstHasNoAnswer) {
     Make();
     standIns.Server().HoldAnswers("transaction");

@@ -35,7 +35,7 @@ LocalHttpServer::Reply BackEndServicesStandIn::Deliver(const std::string& method
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         observer = m_observer;
-        held = mayHold && (m_neverAnswer || IsHeld(method, path));
+        held = mayHold && (m_neverAnswer || IsHeld(method, path) || IsHeldAfterStoring(method, path));
     }
     if (held && observer) {
         observer(method, path, 0);
@@ -93,6 +93,21 @@ void BackEndServicesStandIn::holdRequestsStartingWith(const std::string& prefix)
     m_holdPrefixes.push_back(prefix);
 }
 
+void BackEndServicesStandIn::holdAnswersAfterStoring(const std::string& prefix) {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_holdAfterStoringPrefixes.push_back(prefix);
+}
+
+bool BackEndServicesStandIn::IsHeldAfterStoring(const std::string& method, const std::string& path) const {
+    const std::string request = method + " " + path;
+    for (const std::string& prefix : m_holdAfterStoringPrefixes) {
+        if (request.rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool BackEndServicesStandIn::IsHeld(const std::string& method, const std::string& path) const {
     const std::string request = method + " " + path;
     for (const std::string& prefix : m_holdPrefixes) {
@@ -107,6 +122,7 @@ void BackEndServicesStandIn::reset() {
     const std::lock_guard<std::mutex> hold(m_lock);
     m_neverAnswer = false;
     m_holdPrefixes.clear();
+    m_holdAfterStoringPrefixes.clear();
     m_released.notify_all();
     m_authorizeReply.clear();
     m_failPrefixes.clear();
@@ -247,7 +263,12 @@ std::unique_ptr<std::string> BackEndServicesStandIn::Answer(const std::string& m
         return std::make_unique<std::string>("Verify Token Success");
     }
     if (path.rfind("/data/", 0) == 0) {
-        return AnswerData(method, path, query);
+        std::unique_ptr<std::string> answer = AnswerData(method, path, query);
+        if (IsHeldAfterStoring(method, path)) {
+            m_released.wait(hold, [this] { return m_stopping; });
+            return nullptr;
+        }
+        return answer;
     }
     return std::make_unique<std::string>("ok");
 }

@@ -40,6 +40,9 @@ public:
     // Requests whose method and path ("POST /data/...") start with the prefix are held unanswered, as by the
     // never-answer mode, until the stand-in goes; the others answer.
     void holdRequestsStartingWith(const std::string& prefix);
+    // Requests with the prefix are carried out (a write is stored), but their answers are held, until the stand-in
+    // goes: a client that ends meanwhile cannot tell whether its write went through.
+    void holdAnswersAfterStoring(const std::string& prefix);
     // How an answer goes out: whole, or its first half under the whole's length before the connection closes.
     enum class Delivery { Whole, CutHalfway };
     // Sees every request of both servers once its answer is made (the method, the path without its query, which
@@ -77,6 +80,7 @@ private:
                                             const std::map<std::string, std::string>& query);
     void HoldWhileSilent(std::unique_lock<std::mutex>& hold);
     bool IsHeld(const std::string& method, const std::string& path) const;
+    bool IsHeldAfterStoring(const std::string& method, const std::string& path) const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_released;
@@ -85,6 +89,7 @@ private:
     std::string m_authorizeReply;
     std::vector<std::string> m_failPrefixes;
     std::vector<std::string> m_holdPrefixes;
+    std::vector<std::string> m_holdAfterStoringPrefixes;
     std::vector<std::string> m_requests;
     int m_tokenCount = 0;
     // token -> "credentialtype:username"

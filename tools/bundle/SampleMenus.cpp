@@ -201,6 +201,16 @@ void AddWaitingRoomPicture(SpriteSheetImage& image) {
     }
 }
 
+// The coin store's title band (below the waiting room's panel): the hub's band colours, "STORE" across it and "COINS"
+// before the balance's box on its right.
+void AddStoreBand(SpriteSheetImage& image) {
+    const int32_t top = kSampleStoreBandTop;
+    image.fills.push_back({0, top, kPictureWidth, kSampleStoreBandHeight, 0x1C3E5AFF});
+    image.fills.push_back({0, top + kSampleStoreBandHeight, kPictureWidth, 3, 0xC8282AFF});
+    AddCentredText(image, "STORE", top + 20, 3, 0xE8ECF4FF);
+    AddPixelText(image, "COINS", kSampleStoreCoinsLabelLeft, top + 24, 2, 0xE0B040FF);
+}
+
 // The online menus' pictures, in an image of their own, one under the other: the sign-in's error screen, the
 // online hub, the room list, whose table area shows the list's empty panel where the rows come, and the friends
 // list, whose panel stands where its rows come; below them the friend rows' faces and the waiting room.
@@ -233,6 +243,7 @@ SpriteSheetImage OnlineImage() {
     image.fills.push_back({kSampleButtonLeft, friendsTop, kSampleButtonWidth, friendsHeight, 0x0C1224FF});
     AddFriendFaces(image);
     AddWaitingRoomPicture(image);
+    AddStoreBand(image);
     return image;
 }
 
@@ -305,6 +316,40 @@ void AddFriendsFrames(SpriteSheet& sheet) {
                     {marker, right, bottom, 0},
                     {marker, kSampleButtonLeft, kSampleFriendsListTop, 0},
                     {marker, right, bottom, 0}});
+}
+
+// Frame 46 the coin store's picture (the hub's picture with the store's band over its own), 47 a pack row (the friend
+// row's face, then the title's and the price's anchors and box edges), 48 the store's layout (the balance's box in
+// the band).
+void AddStoreFrames(SpriteSheet& sheet) {
+    const auto picture = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, kPictureHeight, kPictureWidth, kPictureHeight, 2});
+    sheet.modules.push_back({0, kSampleStoreBandTop, kPictureWidth, kSampleStoreBandHeight + 3, 2});
+    sheet.AddFrame({{picture, 0, 0, 0}, {static_cast<uint16_t>(picture + 1), 0, 0, 0}});
+
+    // A row's texts are placed in its font's pixels, twice the picture's on the default screen: their anchors lie
+    // at twice their places in the row, marked by a pixel where the image is clear (its last one).
+    const auto face = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, kSampleFriendFacesTop, kSampleButtonWidth, kSampleFriendRowHeight, 2});
+    sheet.modules.push_back(
+        {static_cast<int16_t>(kImageSize - 1), static_cast<int16_t>(kMenuImageHeight - 1), 1, 1, 2});
+    const auto clear = static_cast<uint16_t>(face + 1);
+    const auto twice = [](int32_t picturePixels) { return static_cast<int16_t>(2 * picturePixels); };
+    const int16_t middle = twice(kSampleFriendRowHeight / 2);
+    const int32_t inset = kSampleStoreRowTextInset;
+    const int32_t right = kSampleButtonWidth - inset;
+    const int32_t priceLeft = right - kSampleStorePriceBoxWidth;
+    sheet.AddFrame({{face, 0, 0, 0},
+                    {clear, twice(inset), middle, 0},
+                    {clear, twice(inset), middle, 0},
+                    {clear, twice(priceLeft - inset), middle, 0},
+                    {clear, twice(right), middle, 0},
+                    {clear, twice(priceLeft), middle, 0},
+                    {clear, twice(right), middle, 0}});
+
+    const auto box = static_cast<uint16_t>(sheet.modules.size());
+    sheet.modules.push_back({0, kSampleStoreBandTop, kSampleStoreBalanceWidth, kSampleStoreBandHeight, 2});
+    sheet.AddFrame({{box, kSampleStoreBalanceLeft, 0, 0}});
 }
 
 // Frame 33 the waiting room's picture, 34 the member table's layout (its place and its rectangle's corners), 35 the
@@ -425,6 +470,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     AddFriendsFrames(sheet);
     AddWaitingRoomFrames(sheet);
     AddSignInFrames(sheet);
+    AddStoreFrames(sheet);
     sheet.AddAnimation({{0, 1, 0, 0, 0}});
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // enter
     sheet.AddAnimation({{1, 1, 0, 0, 0}}); // idle
@@ -450,6 +496,7 @@ std::string MainMenuSheet(const std::string& imageName, const std::string& login
     for (int32_t index = 0; index < kSampleSignInScreenCount; ++index) {
         sheet.AddAnimation({{static_cast<uint16_t>(kSampleSignInFrame + index), 1, 0, 0, 0}});
     }
+    sheet.AddAnimation({{kSampleStoreFrame, 1, 0, 0, 0}});
     return WriteSpriteSheet(sheet);
 }
 

@@ -387,14 +387,38 @@ void AddWaitingRoom(CMenusWriter& menus) {
     menus.AddScreen(SampleScreen(kSampleMatchStartScreen, kSampleWaitingRoomFrame, kSampleWaitingRoomAnim));
 }
 
-// The coin store's screens and widgets: the list the store's state fills, its two row templates (a pack's row on the
-// friend row's face, the separator between two packs a row with no face), BUY and BACK; the empty store's screen
-// and its BACK.
+// A pack's row: the store row's face, the pack's title and amount (column 0) at its left and its price (column 1)
+// right-aligned at its right, both halfway down the row.
+void AddStoreRowTemplate(CMenusWriter& menus) {
+    CTemplateMenuSlide record;
+    const struct {
+        int32_t module;
+        int32_t hAlign;
+    } columns[] = {{1, 0}, {4, 2}};
+    for (const auto& column : columns) {
+        CContainerText text;
+        // Module (its box's edges are the next two), two unused values, font, horizontal and vertical alignment.
+        text.values = {column.module, 0, 0, kButtonFont, column.hAlign, 1};
+        text.bytes1 = {255, 255, 255, 255};
+        text.bytes2 = {255, 255, 255, 255};
+        record.slide.texts.push_back(text);
+    }
+    record.slide.values = {kSampleStoreRowFrame, kSampleStoreRowFrame, kSampleStoreRowFrame, kSampleStoreRowFrame};
+    record.id = CStoreState::kItemRowTemplate;
+    record.parentId = CStoreState::kListWidget;
+    menus.AddWidget(CMenuSlide::kKind, record);
+}
+
+// The coin store's screens and widgets: on the store's own picture, the player's coin balance in its band, the list
+// the store's state fills, its two row templates (a pack's row, the separator between two packs a row with no
+// face), BUY and BACK; the empty store's screen and its BACK.
 void AddCoinStore(CMenusWriter& menus) {
-    const int32_t hubFrame = kSampleOnlineFrame + 1;
-    const int32_t hubAnim = kSampleOnlineAnim + 1;
-    menus.AddScreen(SampleScreen(kSampleStoreScreen, hubFrame, hubAnim));
-    menus.AddScreen(SampleScreen(CStoreState::kEmptyStoreScreen, hubFrame, hubAnim));
+    menus.AddScreen(SampleScreen(kSampleStoreScreen, kSampleStoreFrame, kSampleStoreAnim));
+    menus.AddScreen(SampleScreen(CStoreState::kEmptyStoreScreen, kSampleStoreFrame, kSampleStoreAnim));
+    CTemplateMenuText balance = LayoutBoxText(kSampleStoreBalanceTextId, kSampleStoreScreen, kSampleStoreLayoutFrame, 0,
+                                              "", {232, 236, 244, 255});
+    balance.valueSource = CMenuText::kSourceCoins;
+    menus.AddWidget(CMenuText::kKind, balance);
     CTemplateMenuList list;
     list.spriteId = kMenuElementsSprite;
     list.visible = true;
@@ -408,8 +432,7 @@ void AddCoinStore(CMenusWriter& menus) {
     list.id = CStoreState::kListWidget;
     list.parentId = kSampleStoreScreen;
     menus.AddWidget(CMenuList::kKind, list);
-    AddRowTemplate(menus, CStoreState::kItemRowTemplate, CStoreState::kListWidget, 1, kButtonFont,
-                   kSampleFriendRowFrame);
+    AddStoreRowTemplate(menus);
     AddRowTemplate(menus, CStoreState::kSeparatorRowTemplate, CStoreState::kListWidget, 0, 0, -1);
     const std::string back = "    Menu_SendStateEvent(\"PopState\")\n    Menu_GoToMenu(-1)\n";
     menus.AddWidget(CMenuAnimatedButton::kKind,

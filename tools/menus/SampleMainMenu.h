@@ -204,9 +204,10 @@ inline constexpr uint32_t kSampleFriendPlaceholderRgba = 0x4A5468FF;
 inline constexpr uint32_t kSampleFriendPlaceholderFigureRgba = 0x9AA4B8FF;
 
 // The hub's STORE button (the third slot) shows the coin store and pushes its state ("Store"): the store's list of
-// coin packs (CStoreState's list and row templates, a row a pack: its title and amount), on the hub's picture and in
-// the friends list's place; BUY buys the first pack ("Menu_PurchaseItem(0)"), BACK sends "PopState". The empty
-// store's screen is the hub's picture with no list.
+// coin packs (CStoreState's list and row templates, a row a pack: its title and amount, and its price), on the
+// store's own picture and in the friends list's place, with the player's coin balance in the picture's band; BUY buys
+// the first pack ("Menu_PurchaseItem(0)"), BACK sends "PopState". The empty store's screen is the store's picture with
+// no list.
 inline constexpr int32_t kSampleStoreScreen = 150462;
 inline constexpr int32_t kSampleHubStoreButtonId = 150147;
 inline constexpr int32_t kSampleHubStoreButtonSlot = 2;
@@ -216,6 +217,25 @@ inline constexpr int32_t kSampleStoreBuyButtonSlot = 2;
 inline constexpr const char* kSampleStoreBuyButtonKey = "STR_MENU_BUY";
 inline constexpr int32_t kSampleStoreBackButtonId = 150149;
 inline constexpr int32_t kSampleEmptyStoreBackButtonId = 150150;
+// The coin store's own picture: the hub's picture under a title band of its own ("STORE", and "COINS" before the
+// balance on its right), the band in the third image below the waiting room's panel. Frame 46 (animation 29) the
+// store's picture; 47 a pack row: the friend row's face, frame-modules 1 to 3 the title's anchor and box, 4 to 6
+// the price's (right-aligned); 48 the store's layout, frame-module 0 the balance's box in the band. They follow
+// the sign-in screens' frames 42 to 45 and animations 25 to 28.
+inline constexpr int32_t kSampleStoreFrame = 46;
+inline constexpr int32_t kSampleStoreRowFrame = 47;
+inline constexpr int32_t kSampleStoreLayoutFrame = 48;
+inline constexpr int32_t kSampleStoreAnim = 29;
+inline constexpr int16_t kSampleStoreBandTop = 1776;
+inline constexpr int16_t kSampleStoreBandHeight = 60;
+// The balance's box in the band, and the label's place before it (picture pixels).
+inline constexpr int16_t kSampleStoreBalanceLeft = 392;
+inline constexpr int16_t kSampleStoreBalanceWidth = 80;
+inline constexpr int16_t kSampleStoreCoinsLabelLeft = 330;
+inline constexpr int32_t kSampleStoreBalanceTextId = 150151;
+// The two texts' anchors in a pack row: the title's at the left, the price's at the right, both halfway down.
+inline constexpr int16_t kSampleStoreRowTextInset = 10;
+inline constexpr int16_t kSampleStorePriceBoxWidth = 120;
 
 // The waiting room of a lobby room the player joined (COnlineRoomState), its picture under the friend faces in the
 // third image: the member table (a row a member: the name and the level), the mode's and the map's names on a

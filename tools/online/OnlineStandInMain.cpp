@@ -5,8 +5,8 @@
 //
 // Usage: online_standin --sandbox DIR [--rooms N] [--seconds S] [--rogue-cert] [--silent SERVICE]
 //                       [--hostile SERVICE] [--cut-after N|SERVICE:N] [--reject-packages] [--no-avatar]
-//                       [--game-server PORT] [--coin-store] [--silent-storage] [--newer-version] [--prize]
-//                       [--unknown-user] [--payload-log FILE]
+//                       [--game-server PORT] [--coin-store] [--silent-storage] [--storage-loses-answers]
+//                       [--newer-version] [--prize] [--unknown-user] [--payload-log FILE]
 // SERVICE is web, lobby, backend, tracking or store (the coin store's; --silent and --hostile may be given for
 // several);
 // --cut-after N answers N requests (of that service, or of all counted together) and cuts the next one's
@@ -14,10 +14,10 @@
 // answers avatar requests empty; --game-server PORT has the lobby launch the joined room's match once the
 // player is ready, at the game server on 127.0.0.1:PORT; --coin-store also sells coin packs (CoinStoreStandIn);
 // --silent-storage has the back end's storage take writes and never answer them (its reads and the sign-in still
-// answer); --newer-version, --prize and --unknown-user steer the sign-in to its version notice, its prize screen
-// and its unknown user's screen (SignInRoadAnswers.h); --payload-log FILE writes every request, lobby frame and
-// tracking identity the clients sent into FILE (passwords included: a test's file outside the sandbox, for
-// searching what left the program).
+// answer); --storage-loses-answers has it store the writes and never answer them; --newer-version, --prize and
+// --unknown-user steer the sign-in to its version notice, its prize screen and its unknown user's screen
+// (SignInRoadAnswers.h); --payload-log FILE writes every request, lobby frame and tracking identity the clients
+// sent into FILE (passwords included: a test's file outside the sandbox, for searching what left the program).
 
 #include "tools/online/CoinStoreStandIn.h"
 #include "tests/support/LocalHttpServer.h"
@@ -48,8 +48,8 @@ int Usage(const char* message) {
     std::fprintf(stderr,
                  "online_standin: %s\nusage: online_standin --sandbox DIR [--rooms N] [--seconds S] "
                  "[--rogue-cert] [--silent SERVICE] [--hostile SERVICE] [--cut-after N|SERVICE:N] "
-                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage] [--newer-version] [--prize] "
-                 "[--unknown-user] [--payload-log FILE]\n"
+                 "[--reject-packages] [--no-avatar] [--coin-store] [--silent-storage] [--storage-loses-answers] "
+                 "[--newer-version] [--prize] [--unknown-user] [--payload-log FILE]\n"
                  "(SERVICE: web, lobby, backend, tracking or store)\n",
                  message);
     return 2;
@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
             coinStore = true;
         } else if (option == "--silent-storage") {
             faults.silentStorage = true;
+        } else if (option == "--storage-loses-answers") {
+            faults.storageLosesAnswers = true;
         } else if (option == "--no-avatar") {
             faults.noAvatar = true;
         } else if (option == "--newer-version") {

@@ -95,6 +95,9 @@ bool OnlineStandIns::Start() {
     if (m_faults.silentStorage) {
         m_backEnd->holdRequestsStartingWith("POST /data/");
     }
+    if (m_faults.storageLosesAnswers) {
+        m_backEnd->holdAnswersAfterStoring("POST /data/");
+    }
     if (m_faults.hostile.count("backend") != 0) {
         m_backEnd->setAuthorizeReply(HostileAuthorizeReply());
     }

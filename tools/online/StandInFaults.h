@@ -28,6 +28,8 @@ struct FaultSwitches {
     // The back end's storage takes writes and never answers them; its reads, configuration, locator and
     // authentication answer.
     bool silentStorage = false;
+    // The back end's storage stores writes but never answers them.
+    bool storageLosesAnswers = false;
     // The web service answers avatar requests with an empty reply, as for users without a picture.
     bool noAvatar = false;
     // The sign-in's other roads (SignInRoadAnswers.h): a later version published, a prize waiting, the user

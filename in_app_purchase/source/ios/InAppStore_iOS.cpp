@@ -77,6 +77,7 @@ int32_t InAppStore_iOS::Initialize(const CreationSettings& settings) {
         m_transactionManager->SetCatalogueLookup(
             [this](const std::string& productId, int32_t& amount) { return ListCatalogue(productId, amount); });
         m_transactionManager->SetDeliveredCheck(m_deliveredCheck);
+        m_transactionManager->SetKeptValidationLookup(m_keptValidation);
     }
     m_builder.Abort();
     m_catalogueBuilt = false;
@@ -140,6 +141,14 @@ void InAppStore_iOS::SetDeliveredCheck(TransactionManager_iOS::DeliveredCheck ch
     m_deliveredCheck = std::move(check);
     if (m_transactionManager != nullptr) {
         m_transactionManager->SetDeliveredCheck(m_deliveredCheck);
+    }
+}
+
+void InAppStore_iOS::SetKeptValidationLookup(iap::KeptValidationLookup lookup) {
+    bkwt::MutexLock guard(m_lock);
+    m_keptValidation = std::move(lookup);
+    if (m_transactionManager != nullptr) {
+        m_transactionManager->SetKeptValidationLookup(m_keptValidation);
     }
 }
 

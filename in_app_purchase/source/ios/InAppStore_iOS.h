@@ -100,6 +100,9 @@ public:
     // How the game tells a purchase it delivered already (TransactionManager_iOS::SetDeliveredCheck); kept
     // for the managers made later. Called from Update with the store's lock held.
     void SetDeliveredCheck(TransactionManager_iOS::DeliveredCheck check);
+    // How the game gives the kept validation of a purchase it was delivering
+    // (TransactionManager_iOS::SetKeptValidationLookup); kept and called like the check above.
+    void SetKeptValidationLookup(iap::KeptValidationLookup lookup);
 
 private:
     void BuildList(uint32_t elapsedMs);
@@ -122,6 +125,7 @@ private:
     // The items came from a finished build of the list (not from a reset, nor a build under way).
     bool m_catalogueBuilt = false;
     TransactionManager_iOS::DeliveredCheck m_deliveredCheck;
+    iap::KeptValidationLookup m_keptValidation;
     // Built with the catalogue, cleared with it.
     std::vector<StorePromotion> m_promotions;
     ItemListBuilder m_builder;

@@ -118,6 +118,20 @@ void TransactionManager_iOS::StepAccepted(StoreTransactionInfoInternal& record) 
         record.SetState(Info::STATE_CONFIRMING);
         return;
     }
+    iap::KeptValidation kept;
+    if (m_keptValidation && record.GetTransactionId()[0] != '\0' && m_keptValidation(record.GetTransactionId(), kept)) {
+        bkwt::Log(bkwt::LOG_INFO, "Transaction for %d x %s was validated already, delivering", Quantity(record),
+                  record.GetId());
+        record.GetStringMap()["id"] = kept.itemId;
+        record.GetStringMap()["virtual_cash_type"] = kept.cashType;
+        if (!kept.validationType.empty()) {
+            record.GetStringMap()["validation_type"] = kept.validationType;
+        }
+        record.GetIntMap()["amount"] = kept.amount;
+        record.SetState(Info::STATE_VALIDATING);
+        MarkValidated(record);
+        return;
+    }
     int32_t amount = 0;
     if (m_catalogue && m_catalogue(record.GetIdString(), amount) == iap::CatalogueListing::NoCatalogue) {
         return;
@@ -168,13 +182,19 @@ void TransactionManager_iOS::StepValidation(StoreTransactionInfoInternal& record
         return;
     }
     bkwt::Log(bkwt::LOG_INFO, "Transaction for %d x %s validated by Ecomm", Quantity(record), record.GetId());
+    MarkValidated(record);
+    record.DestroyConnection();
+}
+
+void TransactionManager_iOS::MarkValidated(StoreTransactionInfoInternal& record) {
+    // Neither purchased nor restored: the record stays validating without a connection, and the next Update
+    // fails it (-10001).
     const iap::PaymentTransactionPtr& transaction = record.GetTransaction();
     if (transaction != nullptr && transaction->state == iap::PaymentTransaction::kPurchased) {
         record.SetState(Info::STATE_PURCHASED);
     } else if (transaction != nullptr && transaction->state == iap::PaymentTransaction::kRestored) {
         record.SetState(Info::STATE_RESTORED);
     }
-    record.DestroyConnection();
 }
 
 void TransactionManager_iOS::FreeFront() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "in_app_purchase/source/ios/KeptValidation.h"
 #include "in_app_purchase/source/ios/StoreTransactionInfoInternal.h"
 #include "in_app_purchase/source/ios/TransactionManagerObserver.h"
 #include "in_app_purchase/source/ios/TransactionRequests.h"
@@ -53,6 +54,9 @@ public:
     // confirmed and finished at once.
     using DeliveredCheck = std::function<bool(const std::string& transactionId)>;
     void SetDeliveredCheck(DeliveredCheck check) { m_delivered = std::move(check); }
+    // Gives the game's kept validation of a purchase whose delivery was under way when the program ended: the
+    // purchase is handed to the game again as validated, with those values, and not sent for validation.
+    void SetKeptValidationLookup(iap::KeptValidationLookup lookup) { m_keptValidation = std::move(lookup); }
 
     // The "code" of a delivery confirmation's answer (iap::HandleDeliveryConfirmation).
     static int32_t HandleDeliveryConfirmation(std::string_view answer);
@@ -63,6 +67,8 @@ private:
     bool Send(StoreTransactionInfoInternal& record, const bkwt::ParameterMap& fields);
     void StepAccepted(StoreTransactionInfoInternal& record);
     void StepValidation(StoreTransactionInfoInternal& record);
+    // A validated record takes the state of its platform transaction (purchased or restored).
+    static void MarkValidated(StoreTransactionInfoInternal& record);
     void StepCompletion();
     void FreeFront();
 
@@ -72,4 +78,5 @@ private:
     TransactionManagerSettings m_settings;
     iap::CatalogueLookup m_catalogue;
     DeliveredCheck m_delivered;
+    iap::KeptValidationLookup m_keptValidation;
 };

@@ -169,6 +169,59 @@ TEST_F(WeaponUpgradesFileTest, TheDeliveredPurchasesAreSavedWithTheBalance) {
     EXPECT_TRUE(upgrades->GetDeliveryJournal().Entries().empty());
 }
 
+// A coin purchase waiting for the back end follows the delivered ones with the balance its write sets; it reads
+// back whole, becomes a delivered entry once marked, and a pending list that runs past its data refuses the file.
+TEST_F(WeaponUpgradesFileTest, TheCoinPurchasesWaitingForTheBackEndAreSavedWithTheJournal) {
+    WriteFile(kWithLevel);
+    const PendingCoinDelivery pending{"8", "coins.100", 100, 150, "consumable"};
+    const struct {
+        const char* name;
+        std::vector<std::string> delivered;
+        // The journal's bytes after the levels; its strings join the table after "L1".
+        std::string journal;
+        std::string strings;
+    } cases[] = {
+        {"with a delivered one",
+         {"7"},
+         Word(1) + Word(1) + Word(1) + Word(2) + Word(3) + Word(100) + Word(150) + Word(4),
+         Word(5) + Word(2) + "L1" + Word(1) + "7" + Word(1) + "8" + Word(9) + "coins.100" + Word(10) + "consumable"},
+        {"alone",
+         {},
+         Word(0) + Word(1) + Word(1) + Word(2) + Word(100) + Word(150) + Word(3),
+         Word(4) + Word(2) + "L1" + Word(1) + "8" + Word(9) + "coins.100" + Word(10) + "consumable"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        upgrades->SetCredits(1234);
+        upgrades->GetDeliveryJournal().Replace(entry.delivered);
+        upgrades->GetDeliveryJournal().ReplacePending({pending});
+        ASSERT_TRUE(upgrades->SaveCredits());
+        std::string expected = kWithLevel.substr(0, 45) + entry.journal;
+        expected.replace(4, 4, Word(static_cast<uint32_t>(expected.size())));
+        expected += entry.strings;
+        EXPECT_EQ(SavedStream().substr(0, expected.size()), expected);
+
+        upgrades->GetDeliveryJournal().Replace({});
+        upgrades->GetDeliveryJournal().ReplacePending({});
+        ASSERT_TRUE(upgrades->LoadFile(1));
+        EXPECT_EQ(upgrades->GetDeliveryJournal().Entries(), entry.delivered);
+        EXPECT_EQ(upgrades->GetDeliveryJournal().Pending(), (std::vector<PendingCoinDelivery>{pending}));
+        ASSERT_TRUE(upgrades->GetDeliveryJournal().FindPending("8").has_value());
+        EXPECT_EQ(upgrades->GetDeliveryJournal().FindPending("8")->balance, 150);
+
+        std::string overrun = expected;
+        overrun.replace(45 + 4 * (entry.delivered.size() + 1), 4, Word(2)); // two pending entries, one there
+        upgrades->GetDeliveryJournal().ReplacePending({});
+        EXPECT_FALSE(LoadBytes(overrun));
+        EXPECT_TRUE(upgrades->GetDeliveryJournal().Pending().empty());
+    }
+
+    upgrades->GetDeliveryJournal().ReplacePending({pending});
+    upgrades->GetDeliveryJournal().MarkDelivered("8");
+    EXPECT_FALSE(upgrades->GetDeliveryJournal().FindPending("8").has_value());
+    EXPECT_TRUE(upgrades->GetDeliveryJournal().Holds("8"));
+}
+
 TEST_F(WeaponUpgradesFileTest, AnotherRecordCountRestoresOnlyTheCredits) {
     BindRecords(3);
     ASSERT_TRUE(LoadBytes(kWithLevel));

@@ -91,9 +91,12 @@ protected:
     }
 
     tests::TempSandbox sandbox;
+    // The delivery journal is saved there.
+    SandboxFolders folders{sandbox};
     // Over the back end's test CA, which the back end's configuration makes the program's trust.
     std::unique_ptr<vesk::testing::StoreStandIns> standIns;
     ScreensTestGame game;
+    SandboxSaves saves{game};
     RecordingTracker tracker;
     std::unique_ptr<ConclaveManager> manager;
     InAppStore_iOS front;
@@ -148,6 +151,46 @@ TEST_F(StoreCoinsTest, AFailedProfileWriteLeavesTheCoinsAndKeepsThePurchaseOpen)
     ASSERT_TRUE(ended);
     EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
     EXPECT_EQ(front.GetNextTransaction(), nullptr);
+}
+
+// A write whose answer was lost may have been stored: once the game has read the profile back (as a restart's
+// sign-in does), the purchase's next try writes the balance journalled before the first write, not one more pack
+// on top of the one the profile already holds; it is journalled as delivered and finished.
+TEST_F(StoreCoinsTest, AWriteTriedAgainAfterItsAnswerWasLostSetsTheJournalledBalance) {
+    m_standIn->failPathsStartingWith("/data/me/key2_01");
+    ASSERT_EQ(BuyAndWait(), Glue::STATE_PURCHASE_FAILED);
+    const iap::StoreTransactionInfo* open = front.GetNextTransaction();
+    ASSERT_NE(open, nullptr);
+    const std::string transaction = open->GetTransactionId();
+    const DeliveryJournal& journal = CWeaponUpgrades::Get()->GetDeliveryJournal();
+    ASSERT_TRUE(journal.FindPending(transaction).has_value()) << "journalled before the write";
+    EXPECT_EQ(journal.FindPending(transaction)->balance, 150);
+
+    // The write went through after all; the profile is read back.
+    m_standIn->clearFailedPaths();
+    m_standIn->store("kelvo:bob", "key2_01", "150");
+    CQuorra& storage = *manager->GetStorage();
+    storage.QueueReadProfile();
+    ASSERT_TRUE(eventually([&] {
+        manager->Update();
+        return storage.IsIdle() && storage.GetQueue().empty();
+    }));
+    ASSERT_EQ(GetGameIfCreated()->GetCoinsCount(), 150);
+
+    glue->ClearResult();
+    ASSERT_TRUE(eventually([&] {
+        manager->Update();
+        glue->Update(33);
+        glue->ProcessDeliveries();
+        return glue->GetState() == Glue::STATE_PURCHASE_ENDED;
+    }));
+    EXPECT_EQ(GetGameIfCreated()->GetCoinsCount(), 150) << "one pack";
+    const std::unique_ptr<std::string> profile = m_standIn->stored("kelvo:bob", "key2_01");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->substr(0, profile->find('|')), "150");
+    EXPECT_TRUE(journal.Holds(transaction));
+    EXPECT_FALSE(journal.FindPending(transaction).has_value());
+    EXPECT_EQ(front.GetNextTransaction(), nullptr) << "finished";
 }
 
 // A back end that takes the profile write and never answers: the request times out on the clock, the coins
