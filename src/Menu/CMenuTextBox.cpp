@@ -9,6 +9,8 @@
 #include "Menu/MenuTemplate.h"
 #include "Menu/MenuWidgetText.h"
 
+#include "vantor/os/Printer.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +72,11 @@ void CMenuTextBox::ApplyTemplate(const CTemplateMenuTextBox& record) {
 
 void CMenuTextBox::PostLoad() {
     m_stringId = menutext::StringIdOfKey(m_textKey);
-    if (m_maxTextLength > 0) {
+    if (m_maxTextLength > kMaxRunTimeTextLength) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                  "menus: text box %d asks room for a text of %d bytes, more than %d: it has none\n",
+                                  GetId(), m_maxTextLength, kMaxRunTimeTextLength);
+    } else if (m_maxTextLength > 0) {
         m_textBuffer.assign(static_cast<size_t>(m_maxTextLength) + 1, '\0');
     }
     CSprite* layout = CMenuManager::GetMenuSprite(m_layoutSpriteId);

@@ -52,6 +52,9 @@ public:
     static constexpr int32_t kKind = 31009;
     // Wrapping keeps this margin inside the box's width.
     static constexpr int32_t kWrapMargin = 10;
+    // The longest run-time text a record may ask room for: a length beyond it comes from a damaged file (one asked
+    // for 1.3 GB) and the box gets no buffer, as with a length of 0.
+    static constexpr int32_t kMaxRunTimeTextLength = 65536;
 
     explicit CMenuTextBox(int32_t kind = kKind);
     CMenuTextBox(const CMenuTextBox& other) = default;

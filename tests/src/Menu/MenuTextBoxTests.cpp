@@ -9,6 +9,7 @@
 
 #include "BoxFont.h"
 #include "MenuWidgetTestSupport.h"
+#include "tests/support/EngineLogCapture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,6 +124,26 @@ TEST_F(MenuTextBoxTest, CommandsChooseTheTextAndARunTimeTextStaysInItsBuffer) {
     EXPECT_FALSE(plain->IsShowingRunTimeText()) << "no buffer, nothing to set";
     plain->Draw();
     EXPECT_TRUE(font->drawn.empty());
+}
+
+// A damaged record's length asks for no gigabyte: the box has no buffer, told once, and loads on.
+TEST_F(MenuTextBoxTest, ARunTimeTextLongerThanAnyTextGetsNoBuffer) {
+    tests::EngineLogCapture log;
+    for (const int32_t length : {CMenuTextBox::kMaxRunTimeTextLength + 1, 1382378607}) {
+        CTemplateMenuTextBox record = Record(9, 0);
+        record.maxTextLength = length;
+        CMenuTextBox* box = LoadWidget<CMenuTextBox>(record);
+        ASSERT_NE(box, nullptr) << length;
+        box->OnCommand("SetText hello", 0);
+        EXPECT_FALSE(box->IsShowingRunTimeText()) << length;
+        EXPECT_EQ(log.Count("menus: text box 9 asks room for a text of " + std::to_string(length) + " bytes"), 1);
+    }
+    CTemplateMenuTextBox largest = Record(10, 0);
+    largest.maxTextLength = CMenuTextBox::kMaxRunTimeTextLength;
+    CMenuTextBox* box = LoadWidget<CMenuTextBox>(largest);
+    ASSERT_NE(box, nullptr);
+    box->OnCommand("SetText hello", 0);
+    EXPECT_STREQ(box->GetShownText(), "hello") << "the longest allowed still has its buffer";
 }
 
 // Each box wraps to its own width and comes round by its own text's height, whichever box drew last.
