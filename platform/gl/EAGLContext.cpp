@@ -240,6 +240,21 @@ bool EAGLContext::drawsIntoUnseenFrame() const {
     return layer != nullptr && !layer->drawsComingFrame();
 }
 
+bool EAGLContext::presentsUnseenFrame() const {
+    bool anyLayer = false;
+    for (const auto& [renderbuffer, weakLayer] : m_layerByRenderbuffer) {
+        const std::shared_ptr<CAEAGLLayer> layer = weakLayer.lock();
+        if (layer == nullptr) {
+            continue;
+        }
+        if (layer->drawsComingFrame()) {
+            return false;
+        }
+        anyLayer = true;
+    }
+    return anyLayer;
+}
+
 bool EAGLContext::readBoundRenderbuffer(unsigned int renderbuffer, int width, int height,
                                         std::vector<uint8_t>& pixels) {
     if (width <= 0 || height <= 0) {

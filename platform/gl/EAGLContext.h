@@ -58,6 +58,10 @@ public:
     // Whether the framebuffer bound now draws into a layer's renderbuffer whose coming present no output
     // wants and that lets such frames go undrawn (see CAEAGLLayer::setDrawsUnseenFrames).
     bool drawsIntoUnseenFrame() const;
+    // Whether the coming present of every layer this context draws for goes to no output and leaves such
+    // frames undrawn: what an off-screen target draws now for this frame alone is then never seen. False
+    // without a live layer.
+    bool presentsUnseenFrame() const;
 
 private:
     EAGLContext(EAGLRenderingAPI api, EGLContext context, std::shared_ptr<EAGLSharegroup> sharegroup);

@@ -25,4 +25,9 @@ bool DrawLandsInUnseenFrame() {
     return context != nullptr && context->drawsIntoUnseenFrame();
 }
 
+bool ComingFrameUnseen() {
+    const EAGLContext* context = EAGLContext::currentContext();
+    return context != nullptr && context->presentsUnseenFrame();
+}
+
 } // namespace platform::gl

@@ -12,4 +12,8 @@ bool UnseenFramesSkippable();
 // Whether a draw or clear call now, on the calling thread's current context, lands in a frame nobody sees.
 bool DrawLandsInUnseenFrame();
 
+// Whether the calling thread's current context presents its coming frame to no output: a texture target whose
+// picture is read only within its own frame need not be drawn then.
+bool ComingFrameUnseen();
+
 } // namespace platform::gl

@@ -196,6 +196,10 @@ void CPostEffectManager::Release() {
 
 void CPostEffectManager::SetKeepFlag(bool keep) {
     g_postEffectKeepFlag = keep;
+    // Kept from now on, the targets are drawn in every frame still to come, unseen or not.
+    if (g_postEffectManager != nullptr) {
+        g_postEffectManager->MarkTargetsReadWithinFrame();
+    }
 }
 
 bool CPostEffectManager::GetKeepFlag() {
@@ -525,10 +529,36 @@ void CPostEffectManager::PrepareColorGrading() {
     blend->UnbindInput(*this);
 }
 
+bool CPostEffectManager::ChainReadsOnlyItsOwnFrame() const {
+    // A kept manager shows its last picture to the loading screen's later frames. The flash blends over the
+    // target it draws into and the HUD models draw over it: both keep pixels of an earlier frame.
+    if (g_postEffectKeepFlag) {
+        return false;
+    }
+    for (const int32_t id : {EPE_FLASH, EPE_HUD_SLOW_MOTION, EPE_HUD_REPEL, EPE_HUD_DAMAGE}) {
+        if (IsEffectEnabled(id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CPostEffectManager::MarkTargetsReadWithinFrame() {
+    const bool withinFrame = ChainReadsOnlyItsOwnFrame();
+    // The flash keeps its capture in the first small target over many frames, and the colour-grading target
+    // holds its blend while the blend's factor is 0: both always drawn.
+    for (const int32_t index : {ET_FULL_0, ET_FULL_1, ET_SMALL_2, ET_SMALL_3}) {
+        if (m_targets[index].renderTarget) {
+            m_targets[index].renderTarget->setReadWithinFrameOnly(withinFrame);
+        }
+    }
+}
+
 void CPostEffectManager::BeginFrame() {
     m_pingPong = 0;
     m_hudDrawCount = 0;
     m_currentEffect = NextEnabled(kNoEffect);
+    MarkTargetsReadWithinFrame();
     // Without its two full-size targets (a driver that makes no render targets) the chain cannot run: the scene
     // goes to the screen.
     if (m_currentEffect == kNoEffect || !m_targets[ET_FULL_0].renderTarget || !m_targets[ET_FULL_1].renderTarget) {

@@ -190,6 +190,11 @@ public:
     static bool IsAllowed(int32_t id);
 
 private:
+    // Whether the chain's targets hold nothing that a later frame reads: no keep flag, and no effect on that
+    // draws over a target's earlier pixels instead of drawing it whole.
+    bool ChainReadsOnlyItsOwnFrame() const;
+    // Lets the chain's own targets go undrawn in an unseen frame while the chain reads only its own frame.
+    void MarkTargetsReadWithinFrame();
     // The lowest id above after whose effect exists and is on; kNoEffect when none.
     int32_t NextEnabled(int32_t after) const;
     void CreateTarget(SPostRenderTarget& record, const vantor::core::dimension2d<int32_t>& size, const char* name,

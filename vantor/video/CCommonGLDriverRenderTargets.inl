@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bkf/App.h"
+#include "vantor/video/detail/UnseenFrameCalls.h"
 
 namespace vantor::video {
 
@@ -151,6 +152,7 @@ template <class Driver, class Set> Ptr<CImage> CCommonGLDriver<Driver, Set>::cre
 
 template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::CFramebuffer::bind() {
     CCommonGLDriver& driver = *m_glDriver;
+    detail::setBoundTargetReadWithinFrame(false);
     if (driver.hasCapability(detail::kCapabilityFramebufferObjects)) {
         gl().bindFramebuffer(GL_FRAMEBUFFER, m_name);
     } else {
@@ -256,6 +258,8 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::CRenderTar
     CCommonGLDriver& driver = *m_glDriver;
     detail::SGLFunctions& f = gl();
     driver.setViewportImpl(getViewport());
+    // Without framebuffer objects the target is drawn in the screen's buffer and copied out: always drawn.
+    detail::setBoundTargetReadWithinFrame(false);
     if (driver.hasCapability(detail::kCapabilityFramebufferObjects)) {
         if (needsRebuild()) {
             if (m_framebuffer == 0) {
@@ -286,6 +290,7 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::CRenderTar
             }
         }
         f.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        detail::setBoundTargetReadWithinFrame(isReadWithinFrameOnly());
     }
     if (!driver.getRenderTargetFlip()) {
         driver.setRenderTargetFlip(true);

@@ -30,6 +30,13 @@ public:
     // textures of that size again).
     void setSize(const core::dimension2d<int>& size) { m_size = size; }
 
+    // A target whose picture is read only within the frame it is drawn in (an intermediate image of that
+    // frame's post-processing, cleared or drawn over whole before it is read again) may go undrawn in a frame
+    // that no output shows. Off by default: a target that keeps its picture for later frames is always drawn.
+    // Takes effect at the target's next bind.
+    void setReadWithinFrameOnly(bool withinFrame) { m_readWithinFrameOnly = withinFrame; }
+    bool isReadWithinFrameOnly() const { return m_readWithinFrameOnly; }
+
     IVideoDriver* getDriver() const { return m_driver; }
     int32_t getWidth() const { return m_size.Width; }
     int32_t getHeight() const { return m_size.Height; }
@@ -46,6 +53,7 @@ protected:
     core::dimension2d<int> m_size;
     core::rect<int> m_viewport;
     E_ANTIALIASING_SETTING m_antialiasing;
+    bool m_readWithinFrameOnly = false;
 };
 
 } // namespace vantor::video

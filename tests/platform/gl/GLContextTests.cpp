@@ -203,6 +203,52 @@ TEST_P(GLContextTest, OnlyTheLayersFramebufferHasUnseenFrames) {
     EXPECT_FALSE(platform::gl::DrawLandsInUnseenFrame()) << "no context current";
 }
 
+// The coming frame as a whole is unseen only when every live layer of the context lets it go undrawn, whatever
+// framebuffer is bound: a texture target drawn for that frame alone is then never seen. Without a layer, or with
+// only a layer that is gone, nothing is known to be unseen.
+TEST_P(GLContextTest, TheComingFrameIsUnseenOnlyWhenNoLayerOfTheContextShowsIt) {
+    SKIP_WITHOUT_EGL();
+    auto context = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    TestGL gl(GetParam());
+    EXPECT_FALSE(context->presentsUnseenFrame()) << "no layer";
+
+    auto first = std::make_shared<CAEAGLLayer>(8.0f, 8.0f, 1.0f);
+    auto second = std::make_shared<CAEAGLLayer>(8.0f, 8.0f, 1.0f);
+    MakeViewFramebuffer(*context, gl, first);
+    MakeViewFramebuffer(*context, gl, second);
+    uint64_t frame = 0;
+    first->setFrameCounter([&] { return frame; });
+    second->setFrameCounter([&] { return frame; });
+    // A framebuffer of the program's own is bound: the answer is the layers', not the bound buffer's.
+    GL::Uint target = 0;
+    gl.genFramebuffers(1, &target);
+    gl.bindFramebuffer(GL::kFramebuffer, target);
+
+    EXPECT_FALSE(context->presentsUnseenFrame()) << "layers draw every frame unless told otherwise";
+    first->setDrawsUnseenFrames(false);
+    EXPECT_FALSE(context->presentsUnseenFrame()) << "the second layer still draws";
+    second->setDrawsUnseenFrames(false);
+    EXPECT_TRUE(context->presentsUnseenFrame());
+    EXPECT_TRUE(platform::gl::ComingFrameUnseen()) << "asked of the current context";
+    EXPECT_FALSE(context->drawsIntoUnseenFrame()) << "the bound framebuffer is no layer's";
+
+    second->requestPicture((std::filesystem::temp_directory_path() / "vesk-coming-never-written.png").string(), 3);
+    frame = 3;
+    EXPECT_FALSE(context->presentsUnseenFrame()) << "a picture is due at the second layer";
+    EXPECT_EQ(second->onPresent().files.size(), 1u);
+    EXPECT_TRUE(context->presentsUnseenFrame());
+
+    second.reset();
+    EXPECT_TRUE(context->presentsUnseenFrame()) << "a layer that is gone shows nothing";
+    first.reset();
+    EXPECT_FALSE(context->presentsUnseenFrame()) << "no live layer left";
+    EXPECT_EQ(gl.getError(), 0u);
+    EAGLContext::setCurrentContext(nullptr);
+    EXPECT_FALSE(platform::gl::ComingFrameUnseen()) << "no context current";
+}
+
 TEST_P(GLContextTest, PresentWithoutALayerBackedRenderbufferFails) {
     SKIP_WITHOUT_EGL();
     auto context = EAGLContext::initWithAPI(GetParam());

@@ -72,7 +72,8 @@ protected:
 // A run that leaves the frames no picture reads undrawn writes the same pictures, byte for byte, as one that draws
 // every frame, and logs and sounds the same: only the rasterising is left out. The menus draw their cards into
 // render targets of their own and the level draws its world, its effects and its controls over frames that were
-// not drawn before them; pictures of frames right after undrawn ones and of consecutive frames are both read.
+// not drawn before them, and through the iron sight's post effects into their own targets; pictures of frames right
+// after undrawn ones and of consecutive frames are both read.
 TEST_F(UnseenFrameRunTest, PicturesLogAndSoundAreTheSameWhenUnreadFramesAreNotDrawn) {
     const struct {
         const char* name;
@@ -81,7 +82,11 @@ TEST_F(UnseenFrameRunTest, PicturesLogAndSoundAreTheSameWhenUnreadFramesAreNotDr
     } kRuns[] = {
         // The logo, the menu loading, the title splash and the main menu under it (a finger dismisses the splash).
         {"menus", {"--input", SAMPLE_OPEN_MAIN_MENU_INPUT, "--frames", "140", "--screen", "240x360@1"}, {90, 138, 139}},
-        {"level", {"--level", "sample", "--frames", "120", "--screen", "160x240@1"}, {40, 100, 101}},
+        // The level, then its walk and the iron sight raised at frame 140: the sight's frames draw the world into
+        // the post effects' targets, which unseen frames leave undrawn as well.
+        {"level",
+         {"--level", "sample", "--input", SAMPLE_WALK_AIM_SHOOT_INPUT, "--frames", "175", "--screen", "160x240@1"},
+         {40, 100, 101, 172, 173}},
     };
     for (const auto& run : kRuns) {
         const UnseenFrameRun drawing = RunFresh(run.arguments, run.frames, false);

@@ -362,6 +362,72 @@ public:
     std::vector<Ptr<vantor::scene::ISceneNode>> objects;
 };
 
+// The chain's full-size and last two small targets may go undrawn in an unseen frame only while no later frame
+// reads their pictures: not under the keep flag (the loading screen shows the last one), not while the flash or a
+// HUD model draws over a target's earlier pixels. The flash's capture target and the colour-grading target keep
+// their pictures over frames and are always drawn.
+TEST(PostEffectTargets, TheChainsTargetsGoUndrawnInUnseenFramesOnlyWhileNoLaterFrameReadsThem) {
+    const struct {
+        const char* name;
+        std::initializer_list<int32_t> enabled;
+        bool keep;
+        bool withinFrame;
+    } kCases[] = {
+        {"the iron sight", {Manager::EPE_DEPTH_OF_FIELD}, false, true},
+        {"the DOF and its small targets", {Manager::EPE_DOF, Manager::EPE_COLOR_CORRECTION}, false, true},
+        {"the screen copy", {Manager::EPE_COPY, Manager::EPE_SCREEN_COPY}, false, true},
+        {"the flash", {Manager::EPE_DEPTH_OF_FIELD, Manager::EPE_FLASH}, false, false},
+        {"the slow-motion HUD", {Manager::EPE_HUD_SLOW_MOTION}, false, false},
+        {"the repel HUD", {Manager::EPE_HUD_REPEL}, false, false},
+        {"the damage HUD", {Manager::EPE_HUD_DAMAGE}, false, false},
+        {"kept for the loading screen", {Manager::EPE_GRAY_LOADING}, true, false},
+    };
+    for (const auto& test : kCases) {
+        PostScene scene;
+        Manager::SetKeepFlag(test.keep);
+        scene.run(test.enabled, {Manager::kWholeChain});
+        Manager::SetKeepFlag(false);
+        for (const int32_t index : {Manager::ET_FULL_0, Manager::ET_FULL_1, Manager::ET_SMALL_2, Manager::ET_SMALL_3}) {
+            ASSERT_TRUE(scene.postEffects.GetTarget(index).renderTarget) << test.name << " target " << index;
+            EXPECT_EQ(scene.postEffects.GetTarget(index).renderTarget->isReadWithinFrameOnly(), test.withinFrame)
+                << test.name << " target " << index;
+        }
+        for (const int32_t index : {Manager::ET_SMALL_1, Manager::ET_COLOR_GRADING}) {
+            ASSERT_TRUE(scene.postEffects.GetTarget(index).renderTarget) << test.name << " target " << index;
+            EXPECT_FALSE(scene.postEffects.GetTarget(index).renderTarget->isReadWithinFrameOnly())
+                << test.name << " target " << index;
+        }
+    }
+
+    // The flash switched off again: the next frame's chain reads only its own frame.
+    PostScene scene;
+    scene.run({Manager::EPE_FLASH}, {Manager::kWholeChain});
+    scene.postEffects.DisableEffect(Manager::EPE_FLASH);
+    scene.run({Manager::EPE_DEPTH_OF_FIELD}, {Manager::kWholeChain});
+    EXPECT_TRUE(scene.postEffects.GetTarget(Manager::ET_FULL_0).renderTarget->isReadWithinFrameOnly());
+}
+
+// The keep flag set between frames holds the process-wide manager's targets at once: a frame drawn before the
+// next BeginFrame (the rest of the level's frame) keeps its picture for the loading screen.
+TEST(PostEffectTargets, TheKeepFlagHoldsTheTargetsPicturesFromTheMomentItIsSet) {
+    vesk::test::ScopedFrameEngine engine;
+    Ptr<RecordingPostDriver> driver(new RecordingPostDriver);
+    Ptr<CVeskSceneManager> manager(new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller));
+    Manager* postEffects = Manager::GetInstance(manager.get());
+    ASSERT_NE(postEffects, nullptr);
+    postEffects->EnableEffect(Manager::EPE_DEPTH_OF_FIELD);
+    postEffects->BeginFrame();
+    const Ptr<vantor::video::IRenderTarget>& scene = postEffects->GetTarget(Manager::ET_FULL_0).renderTarget;
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(scene->isReadWithinFrameOnly());
+    Manager::SetKeepFlag(true);
+    EXPECT_FALSE(scene->isReadWithinFrameOnly());
+    postEffects->RunChain(Manager::kWholeChain);
+    Manager::SetKeepFlag(false);
+    Manager::Release();
+    EXPECT_EQ(Manager::FindInstance(), nullptr);
+}
+
 TEST(PostEffectInstance, TheKeepFlagHoldsTheManagerForTheLoadingScreen) {
     vesk::test::ScopedFrameEngine engine;
     Ptr<RecordingPostDriver> driver(new RecordingPostDriver);

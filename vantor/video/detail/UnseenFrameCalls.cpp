@@ -6,6 +6,17 @@ namespace vantor::video::detail {
 
 namespace {
 
+// Whether the framebuffer bound on this thread is a target read only within its frame.
+thread_local bool t_boundTargetReadWithinFrame = false;
+
+// A call into the layer's own unseen frame, or into a target whose picture only that unseen frame reads.
+bool callLandsInUnseenFrame() {
+    if (t_boundTargetReadWithinFrame) {
+        return platform::gl::ComingFrameUnseen();
+    }
+    return platform::gl::DrawLandsInUnseenFrame();
+}
+
 // The loaded entry points of one API, which the gates call for every frame that is seen.
 template <bool FixedFunction> struct SUnseenFrameGates {
     static inline void (*loadedClear)(GLbitfield) = nullptr;
@@ -13,17 +24,17 @@ template <bool FixedFunction> struct SUnseenFrameGates {
     static inline void (*loadedDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
 
     static void clear(GLbitfield mask) {
-        if (!platform::gl::DrawLandsInUnseenFrame()) {
+        if (!callLandsInUnseenFrame()) {
             loadedClear(mask);
         }
     }
     static void drawArrays(GLenum mode, GLint first, GLsizei count) {
-        if (!platform::gl::DrawLandsInUnseenFrame()) {
+        if (!callLandsInUnseenFrame()) {
             loadedDrawArrays(mode, first, count);
         }
     }
     static void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-        if (!platform::gl::DrawLandsInUnseenFrame()) {
+        if (!callLandsInUnseenFrame()) {
             loadedDrawElements(mode, count, type, indices);
         }
     }
@@ -45,6 +56,10 @@ template <bool FixedFunction> struct SUnseenFrameGates {
 };
 
 } // namespace
+
+void setBoundTargetReadWithinFrame(bool withinFrame) {
+    t_boundTargetReadWithinFrame = withinFrame;
+}
 
 void routeDrawsAroundUnseenFrames(SGLFunctions& functions, bool fixedFunction) {
     if (!platform::gl::UnseenFramesSkippable()) {

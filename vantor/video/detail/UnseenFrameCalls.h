@@ -9,4 +9,9 @@ namespace vantor::video::detail {
 // goes to the loaded entry point unchanged. Without that switch the table stays as loaded.
 void routeDrawsAroundUnseenFrames(SGLFunctions& functions, bool fixedFunction);
 
+// Told by the driver at every bind of a framebuffer on the calling thread: whether the target now bound holds a
+// picture read only within its frame (IRenderTarget::isReadWithinFrameOnly). The gates leave out its draws and
+// clears too while the coming frame is unseen.
+void setBoundTargetReadWithinFrame(bool withinFrame);
+
 } // namespace vantor::video::detail
