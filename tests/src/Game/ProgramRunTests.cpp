@@ -1769,6 +1769,9 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
               first.output.find("[states] top 44\n", first.output.find("[states] top 14\n")))
         << "the confirmed quit goes straight to the menu loading";
     EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
+    // A clean run warns of nothing: the scenes' buffers are on the device before their file lets its bytes go,
+    // and the optional shader files, the movie and the web service the sample lacks are told as information.
+    EXPECT_EQ(first.output.find("warning]"), std::string::npos) << first.output;
     {
         SCOPED_TRACE("the screens on the way into the level");
         CheckTheScreensOnTheWayIntoTheLevel(frame);
