@@ -348,8 +348,15 @@ TEST_F(HackRunTest, TheTerminalIsHackedByTouchTheSameInEveryRun) {
     for (const auto& entry : std::filesystem::directory_iterator(run.frames)) {
         const std::filesystem::path other = again.frames / entry.path().filename();
         ASSERT_TRUE(std::filesystem::exists(other)) << entry.path().filename();
-        ASSERT_EQ(tests::ReadPngPicture(entry.path()).rgba, tests::ReadPngPicture(other).rgba)
-            << entry.path().filename();
+        const tests::PngPicture picture = tests::ReadPngPicture(entry.path());
+        ASSERT_EQ(picture.rgba, tests::ReadPngPicture(other).rgba) << entry.path().filename();
+        // No pixel of flat pure magenta, which a person reads as a texture gone missing: not the board's blocks,
+        // not the loading spinner.
+        int magenta = 0;
+        for (size_t at = 0; at + 3 < picture.rgba.size(); at += 4) {
+            magenta += picture.rgba[at] == 255 && picture.rgba[at + 1] == 0 && picture.rgba[at + 2] == 255 ? 1 : 0;
+        }
+        EXPECT_EQ(magenta, 0) << entry.path().filename();
         ++compared;
     }
     EXPECT_GT(compared, kRunFrames / 2);
