@@ -1844,6 +1844,15 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
         EXPECT_GT(label.x0, 85) << "the label of the button at " << top;
         EXPECT_LT(label.x1, 275) << "the label of the button at " << top;
     }
+    // The slide strip's three slides (from x 288 to 347, the first from y 96 to 125, each next 31 pixels lower) each
+    // hold a picture inside their rim: its sky and its hills.
+    const auto sky = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };
+    const auto hills = [](int r, int g, int b) { return g > r + 40 && g > b + 15; };
+    for (const int top : {96, 127, 158}) {
+        const PictureRegion inside{292, top + 3, 344, top + 27};
+        EXPECT_GE(ShareOf(before, inside, sky), 0.3) << "the sky of the slide at " << top;
+        EXPECT_GE(ShareOf(before, inside, hills), 0.1) << "the hills of the slide at " << top;
+    }
     // The title bar, the panel under the third button with the last button (MULTIPLAYER, which no finger touched), and
     // the slide strip. The third button, SOCIAL, stands where the options screen's BACK button was tapped, and a few
     // of its pixels differ after the round trip.
