@@ -1,6 +1,7 @@
 #include "tools/bundle/SampleSprites.h"
 
 #include "tools/bsprite/SpriteSheetWriter.h"
+#include "tools/bundle/PixelText.h"
 #include "tools/level/SampleHud.h"
 
 #include <cstdint>
@@ -125,6 +126,17 @@ void AddDigitsSheet(Entries& entries) {
     AddSheet(entries, "hud3d.bsprite", sheet, "hud3d.png", image);
 }
 
+// The minigame's buttons name what they do: frames 15 and 16 (idle and pressed) leave the board, 17 and 18 show
+// its help.
+void AddMinigameButtonLabel(SpriteSheetImage& image, int frame, int x, int y, int size) {
+    const char* label = frame == 15 || frame == 16 ? "LEAVE" : frame == 17 || frame == 18 ? "HELP" : nullptr;
+    if (label == nullptr) {
+        return;
+    }
+    const int32_t width = PixelTextWidth(label, 1);
+    AddPixelText(image, label, x + (size - width) / 2, y + (size - 7) / 2, 1, 0x101820FF);
+}
+
 // The hacking minigame's sheet: frame 0 the board (8 x 6 cells of 32 pixels, a grid of channels), frame 1 the
 // packet (16 pixels) and frames 2 to 33 cells of 32 pixels in distinct colours. The pieces, beams and packet are
 // drawn about their centre; the board and the buttons (frames 15 to 18) from their top left corner.
@@ -155,6 +167,7 @@ void AddMinigameSheet(Entries& entries) {
             // A block (and the packet's start) is a grey stone with a lighter face inside its dark rim.
             image.fills.push_back({x + 4, y + 4, size - 8, size - 8, kSampleMinigameBlockFaceRgba});
         }
+        AddMinigameButtonLabel(image, frame, x, y, size);
         sheet.modules.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(size),
                                  static_cast<int16_t>(size)});
     }
