@@ -67,7 +67,8 @@ void PlayMovie(const std::string& fileName) {
     // before or after the game thread's next lines by chance, and a run under virtual time logs the same
     // lines in the same order every time.
     if (!MoviePlayer::isInBundle(fileName)) {
-        bkf::Printf("The movie %s is not in the bundle", fileName.c_str());
+        // A bundle may hold no movie (the sample holds none): the state that asked goes on without it.
+        bkf::Printf("[movie] %s is not in the bundle: nothing to play", fileName.c_str());
     }
     GameDelegate::RunOnDelegate([fileName](GameDelegate& delegate) { delegate.startMovie(fileName); });
 }

@@ -4,8 +4,10 @@
 
 namespace {
 
+// Without the configuration the game plays offline: a web service that does not answer is no fault of the
+// program (the sample bundle's host is a port nothing listens on), so the line tells what follows.
 void LogConfigFailure(int32_t errorId) {
-    bkf::Printf("[online] config failed (error %d)", static_cast<int>(errorId));
+    bkf::Printf("[online] no server configuration (code %d): playing offline", static_cast<int>(errorId));
 }
 
 } // namespace

@@ -91,6 +91,11 @@ CCustomColladaFactory::createSkinnedMesh(const vantor::collada::CColladaDatabase
                                          vantor::video::IVideoDriver* driver,
                                          const vantor::collada::TResRef<vantor::collada::SController>& record,
                                          vantor::collada::CRootSceneNode* root) {
+    // A skinned mesh reads its source geometry on the processor: the source's buffers, built next, keep the
+    // engine's settings (client memory) rather than going to the device and dropping their copies.
+    if (!m_levelSceneBuilding) {
+        m_sceneFlag = 0;
+    }
     if (m_skinFlag == 0) {
         return CColladaFactory::createSkinnedMesh(database, driver, record, root);
     }

@@ -46,6 +46,7 @@ public:
                                                     vantor::collada::TResRef<vantor::collada::SImage> image) override;
     // The engine's skinned mesh; while the skin flag is set a CCustomSkinnedMesh, whose materials take the first
     // of their current and next technique that skins on the GPU (SelectSupportedTechnique) as they are bound.
+    // Unless a level builds its scene, the scene flag is cleared first: the source geometry keeps its copies.
     vantor::Ptr<vantor::collada::IMesh> createSkinnedMesh(const vantor::collada::CColladaDatabase& database,
                                                           vantor::video::IVideoDriver* driver,
                                                           const vantor::collada::TResRef<vantor::collada::SController>& record,

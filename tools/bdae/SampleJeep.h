@@ -14,8 +14,8 @@ namespace tools {
 // with its target "dummy_camera_target") that the player's seat takes over.
 constexpr const char* kSampleJeepModel = "sample_jeep.bdae";
 constexpr const char* kSampleJeepPaintTexture = "sample_jeep_paint";
-// The paint's flat colour (the texture is this colour throughout).
-constexpr std::array<float, 3> kSampleJeepPaint = {0.78f, 0.16f, 0.72f};
+// The paint's colour, a sand khaki that the courtyard shows nowhere else (its texture adds panel seams and noise).
+constexpr std::array<float, 3> kSampleJeepPaint = {0.66f, 0.58f, 0.3f};
 // The wheel nodes, front left, front right, rear left, rear right, at (±kSampleJeepWheelX, ±kSampleJeepWheelY,
 // kSampleJeepWheelZ); the body's half extents and height.
 constexpr std::array<const char*, 4> kSampleJeepWheelNodes = {"wheel_front_left", "wheel_front_right",

@@ -348,14 +348,14 @@ CComponentConsumablesData SampleConsumables() {
     return record;
 }
 
-// The players' skin colours (template 240018). A profile that chose none wears the first: pure magenta, a colour
-// the sample map shows nowhere else, so a picture shows where another player's avatar stands.
+// The players' skin colours (template 240018). A profile that chose none wears the first: violet, a colour the
+// sample map shows nowhere else, so a picture shows where another player's avatar stands (not pure magenta, which a
+// person reads as a texture gone missing).
 CComponentSkinColorPreset SampleSkinColors() {
     CComponentSkinColorPreset record;
-    for (const std::array<uint8_t, 4>& channels : {std::array<uint8_t, 4>{255, 0, 255, 255},
-                                                   std::array<uint8_t, 4>{0, 200, 255, 255},
-                                                   std::array<uint8_t, 4>{255, 200, 0, 255},
-                                                   std::array<uint8_t, 4>{60, 220, 60, 255}}) {
+    for (const std::array<uint8_t, 4>& channels :
+         {std::array<uint8_t, 4>{150, 60, 255, 255}, std::array<uint8_t, 4>{0, 200, 255, 255},
+          std::array<uint8_t, 4>{255, 200, 0, 255}, std::array<uint8_t, 4>{60, 220, 60, 255}}) {
         CContainerColor color;
         color.channels = channels;
         record.colors.push_back(color);

@@ -77,6 +77,17 @@ void AddLocalGamePictures(SpriteSheetImage& image) {
     image.fills.push_back({0, kSampleTableRowFaceTop, kSampleButtonWidth, kSampleServerRowHeight, 0x3A5A8CFF});
 }
 
+// The picture a slide's face holds inside its rim (74 x 34 pixels from (left, top)): a small landscape of sky,
+// sun, hills and a tower, every colour with enough blue that the strip's pictures read as the slides' faces.
+void AddSlidePicture(SpriteSheetImage& image, int32_t left, int32_t top) {
+    image.fills.push_back({left, top, 74, 22, 0x4A78B4FF});        // sky
+    image.fills.push_back({left + 54, top + 4, 8, 8, 0xF0D060FF}); // sun
+    image.fills.push_back({left, top + 22, 74, 12, 0x3A7A5CFF});   // hills
+    image.fills.push_back({left + 10, top + 16, 20, 6, 0x3A7A5CFF});
+    image.fills.push_back({left + 36, top + 8, 6, 20, 0x8C96A8FF}); // tower
+    image.fills.push_back({left + 34, top + 6, 10, 3, 0x8C96A8FF});
+}
+
 // The main menu's background (its title only: the buttons are widgets that draw themselves) and, below the
 // picture area, the button's two faces: plain and lit, the slider's and the slides' faces; further down the
 // options screen's picture.
@@ -121,6 +132,7 @@ SpriteSheetImage MainMenuImage() {
         image.fills.push_back({face.left, kSampleSlideFaceTop, kSampleSlideWidth, kSampleSlideHeight, face.rim});
         image.fills.push_back(
             {face.left + 3, kSampleSlideFaceTop + 3, kSampleSlideWidth - 6, kSampleSlideHeight - 6, face.fill});
+        AddSlidePicture(image, face.left + 3, kSampleSlideFaceTop + 3);
     }
     return image;
 }

@@ -57,6 +57,9 @@ constexpr struct {
     {788, "CHEATS"},
     {791, "Complete mission"},
     {792, "Last checkpoint"},
+    // The hacking minigame's help: how the board is played.
+    {940, "Touch a corner piece to turn it. Lead the packet along the channels to the exit, away from the lit "
+          "beams."},
     {547, "The store did not answer"},
     {799, "Restart the level from its start?"},
     {898, "Campaign complete!"},

@@ -1,6 +1,7 @@
 #include "tools/bundle/SampleSprites.h"
 
 #include "tools/bsprite/SpriteSheetWriter.h"
+#include "tools/bundle/PixelText.h"
 #include "tools/level/SampleHud.h"
 
 #include <cstdint>
@@ -77,17 +78,22 @@ std::vector<std::vector<SpriteSheet::AnimationFrame>> TutorialHintAnimations() {
 
 // Six spinner arms (frames 1 to 6): a bar reaching from the frame's origin, each its own colour and length.
 void AddLoadingSheet(Entries& entries) {
+    // The loading screens draw the six layers centred on their "Loading" word, each turning at its own speed: each
+    // layer is one dot on a ring round the word, inside the screen's 35 units below the word's middle and clear of
+    // the word itself (about 50 units wide and 10 high).
+    constexpr int kDot = 6;
+    constexpr int kRadius = 30;
     SpriteSheet sheet;
     sheet.images = {"loading.png"};
     SpriteSheetImage image;
     image.width = 64;
     image.height = 64;
     sheet.AddFrame({}); // frame 0 is not drawn
-    for (int arm = 0; arm < 6; ++arm) {
-        const int length = 24 + arm * 6;
-        image.fills.push_back({0, arm * 8, length, 6, Hue(arm * 60)});
-        sheet.modules.push_back({0, static_cast<int16_t>(arm * 8), static_cast<int16_t>(length), 6});
-        sheet.AddFrame({{static_cast<uint16_t>(arm), 8, -3, 0}});
+    for (int layer = 0; layer < 6; ++layer) {
+        // Warm to cool colours, from red to cyan.
+        image.fills.push_back({layer * 8, 0, kDot, kDot, Hue(layer * 36)});
+        sheet.modules.push_back({static_cast<int16_t>(layer * 8), 0, kDot, kDot});
+        sheet.AddFrame({{static_cast<uint16_t>(layer), kRadius - kDot / 2, -kDot / 2, 0}});
     }
     AddSheet(entries, "loading.bsprite", sheet, "loading.png", image);
 }
@@ -120,6 +126,17 @@ void AddDigitsSheet(Entries& entries) {
     AddSheet(entries, "hud3d.bsprite", sheet, "hud3d.png", image);
 }
 
+// The minigame's buttons name what they do: frames 15 and 16 (idle and pressed) leave the board, 17 and 18 show
+// its help.
+void AddMinigameButtonLabel(SpriteSheetImage& image, int frame, int x, int y, int size) {
+    const char* label = frame == 15 || frame == 16 ? "LEAVE" : frame == 17 || frame == 18 ? "HELP" : nullptr;
+    if (label == nullptr) {
+        return;
+    }
+    const int32_t width = PixelTextWidth(label, 1);
+    AddPixelText(image, label, x + (size - width) / 2, y + (size - 7) / 2, 1, 0x101820FF);
+}
+
 // The hacking minigame's sheet: frame 0 the board (8 x 6 cells of 32 pixels, a grid of channels), frame 1 the
 // packet (16 pixels) and frames 2 to 33 cells of 32 pixels in distinct colours. The pieces, beams and packet are
 // drawn about their centre; the board and the buttons (frames 15 to 18) from their top left corner.
@@ -146,6 +163,11 @@ void AddMinigameSheet(Entries& entries) {
         const int y = kBoardHeight + ((frame - 1) / kColumns) * kCell;
         const int size = frame == 1 ? kCell / 2 : kCell;
         image.fills.push_back({x, y, size, size, SampleMinigameFrameRgba(frame)});
+        if (frame == kSampleMinigameBlockFrame) {
+            // A block (and the packet's start) is a grey stone with a lighter face inside its dark rim.
+            image.fills.push_back({x + 4, y + 4, size - 8, size - 8, kSampleMinigameBlockFaceRgba});
+        }
+        AddMinigameButtonLabel(image, frame, x, y, size);
         sheet.modules.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(size),
                                  static_cast<int16_t>(size)});
     }
@@ -160,7 +182,11 @@ void AddMinigameSheet(Entries& entries) {
 } // namespace
 
 uint32_t SampleMinigameFrameRgba(int frame) {
-    return Hue(frame * 47 % 360);
+    if (frame == kSampleMinigameBlockFrame) {
+        return kSampleMinigameBlockRgba;
+    }
+    // Hues from red to blue only: none of the pieces is magenta, which reads as a texture gone missing.
+    return Hue(frame * 47 % 360 * 2 / 3);
 }
 
 std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {

@@ -46,6 +46,10 @@ std::vector<std::pair<std::string, std::string>> WriteSampleChatboard();
 constexpr uint32_t kSampleMinigameBoardRgba = 0x102030FF;
 constexpr uint32_t kSampleMinigameChannelRgba = 0x304860FF;
 uint32_t SampleMinigameFrameRgba(int frame);
+// The frame of a block and of the packet's start cell: a grey stone, its rim the frame's colour, its face lighter.
+constexpr int kSampleMinigameBlockFrame = 14;
+constexpr uint32_t kSampleMinigameBlockRgba = 0x3C4046FF;
+constexpr uint32_t kSampleMinigameBlockFaceRgba = 0x5A6068FF;
 
 // The colour of the chat board's hit marker (frame 231), strokes 6 to 16 pixels out from its point diagonally.
 constexpr uint32_t kSampleHitMarkerRgba = 0xFF5A28FF;

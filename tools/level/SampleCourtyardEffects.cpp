@@ -148,7 +148,7 @@ void AddSparks(SMeshDatabaseSource& scene) {
     emitter.pParticleSystems = {{kSampleSparksParticles, {}, {{cyan.id, material}}}};
     scene.nodes.push_back(emitter);
 
-    // The material's colour over the track's second: cyan at 0, magenta at its end.
+    // The material's colour over the track's second: cyan at 0, violet at its end.
     SSamplerDescription keys;
     keys.channelType = 114;
     keys.times = {0, 1000};

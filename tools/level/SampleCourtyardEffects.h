@@ -15,7 +15,7 @@ namespace tools {
 //   rising from a small box on the platform along the left wall, pulled back down by a gravity force node and pushed
 //   right by a wind force node;
 // - kSampleSparksParticles, a P system (kind-8 instance) right of the opening: plain-cyan sparks rising above the
-//   eye, whose material's colour channel turns them magenta over their life.
+//   eye, whose material's colour channel turns them violet over their life.
 // Both draw with the particle effect (EMaterialShading::Particle), no texture, light or fog.
 constexpr const char* kSampleColumnParticles = "column";
 constexpr const char* kSampleSparksParticles = "sparks";
@@ -23,7 +23,8 @@ constexpr const char* kSampleSparksParticles = "sparks";
 constexpr float kSampleColumnColor[4] = {1.0f, 0.55f, 0.0f, 1.0f};
 // The sparks' colour at birth and at the end of their life, red, green, blue, alpha bytes.
 constexpr uint8_t kSampleSparksBirthColor[4] = {0, 255, 255, 255};
-constexpr uint8_t kSampleSparksDeathColor[4] = {255, 0, 255, 255};
+// Violet, not pure magenta, which a person reads as a texture gone missing.
+constexpr uint8_t kSampleSparksDeathColor[4] = {180, 60, 255, 255};
 
 // Adds the two effects to a scene: their materials, descriptions, force entries, the nodes holding the instances
 // and the sparks' colour channel (the scene's animation).

@@ -149,17 +149,6 @@ SMeshDatabaseSource DummyScene() {
     return scene;
 }
 
-// A texture of one colour throughout.
-RgbaImage FlatTexture(const std::array<float, 3>& color) {
-    RgbaImage image(8, 8);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        for (uint32_t x = 0; x < image.width; ++x) {
-            image.SetColor(x, y, color[0], color[1], color[2]);
-        }
-    }
-    return image;
-}
-
 std::vector<SSampleZoneScene> MakeZoneScenes() {
     const SSampleLevelLayout& layout = SampleLevelLayout();
     const std::vector<SLevelFace> faces = SeenFaces(layout.boxes, layout.openVolumes);
@@ -255,7 +244,7 @@ std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures() {
         {TextureName(kSurfaceTextures[1]), ConcreteWallTexture()},
         {TextureName(kSurfaceTextures[2]), MetalCrateTexture()},
         {TextureName(kHumanoidTexture), HumanoidTexture()},
-        {TextureName(kSampleJeepPaintTexture), FlatTexture(kSampleJeepPaint)},
+        {TextureName(kSampleJeepPaintTexture), PaintedPanelTexture(kSampleJeepPaint)},
         {CHud::kTextureFile, SampleHudTexture()},
         {kSampleHudIconsTexture, SampleHudIconsTexture()}};
     for (int face = 0; face < kSkyFaceCount; ++face) {

@@ -40,7 +40,7 @@ const std::vector<SSampleZoneScene>& SampleZoneScenes();
 // A zone's "<zone>.bdae": its scene, with the courtyard's particle effects when asked.
 std::string WriteSampleZoneDatabase(const SSampleZoneScene& zone, bool withEffects);
 constexpr const char* kSampleCourtyardZone = "sample_courtyard";
-// The multiplayer map's courtyard: the zone's scene without the particle effects, whose sparks turn magenta, the
+// The multiplayer map's courtyard: the zone's scene without the particle effects, whose sparks turn violet, the
 // colour the players' figures take.
 constexpr const char* kSampleMapCourtyardScene = "sample_map_courtyard.bdae";
 SMeshDatabaseSource SampleSkyScene();

@@ -190,6 +190,28 @@ RgbaImage MetalCrateTexture() {
     return image;
 }
 
+RgbaImage PaintedPanelTexture(const std::array<float, 3>& paint) {
+    constexpr uint32_t kPanel = 64;
+    constexpr float kSeam = 3.0f;
+    RgbaImage image(kPanel, kPanel);
+    for (uint32_t y = 0; y < kPanel; ++y) {
+        for (uint32_t x = 0; x < kPanel; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float py = static_cast<float>(y) + 0.5f;
+            const float edge = std::min({px, py, kPanel - px, kPanel - py});
+            float value = 0.92f + 0.08f * Fractal(x * 2, y * 2, 8, 41);
+            if (edge < kSeam) {
+                value = 0.55f;
+            } else if (std::fabs(py - kPanel / 2.0f) < 4.0f) {
+                value *= 1.08f;
+            }
+            image.SetColor(x, y, std::min(paint[0] * value, 1.0f), std::min(paint[1] * value, 1.0f),
+                           std::min(paint[2] * value, 1.0f));
+        }
+    }
+    return image;
+}
+
 std::array<float, 3> SkyFaceDirection(int face, float s, float t) {
     const auto& [axis, right, down] = kSkyFaces[face];
     std::array<float, 3> direction{};

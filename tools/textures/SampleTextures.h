@@ -17,6 +17,9 @@ constexpr float kSampleTextureSpan = 2.0f;
 RgbaImage FloorTileTexture();
 RgbaImage ConcreteWallTexture();
 RgbaImage MetalCrateTexture();
+// A vehicle's paint, 64 x 64 pixels: the colour with a little noise, a dark seam round the edge (each face of the
+// jeep's boxes shows it as a panel) and a lighter band across the middle.
+RgbaImage PaintedPanelTexture(const std::array<float, 3>& paint);
 // The sample humanoid's texture, 64 x 64 pixels: its left half a red suit with darker seams every 8 pixels, its
 // right half skin with a little noise.
 RgbaImage HumanoidTexture();

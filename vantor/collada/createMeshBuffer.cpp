@@ -6,6 +6,7 @@
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/IBuffer.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
@@ -35,6 +36,20 @@ uint8_t* borrowBytes(const CResRef& target, uint32_t size) {
     }
     // The buffer borrows the image's bytes; drawing only reads them.
     return const_cast<uint8_t*>(bytes);
+}
+
+// The bind flag that has a buffer drop its client copy once its data is on the device.
+constexpr uint32_t kBindDropsClientCopy = 0x1;
+
+// A settings record whose apply flag is set hands its value to the new buffer as bind flags: the buffer goes to
+// device storage now, while the image still holds its bytes, and not at its first draw. The game asks for it for
+// scenes whose file releases its copies of the bytes right after the build. The buffer keeps its client copy
+// here all the same: only the file's release lets it go, and files it keeps (those with controllers, whose
+// skinned meshes read their geometry on the processor) keep the copies their buffers read.
+void applySettings(video::IBuffer& buffer, const SBufferSettings& settings) {
+    if (settings.apply != 0) {
+        buffer.bindImpl(settings.value & ~kBindDropsClientCopy, 0);
+    }
 }
 
 bool fail(const char* what, uint32_t index) {
@@ -105,6 +120,9 @@ Ptr<scene::CMeshBuffer> createMeshBuffer(video::IVideoDriver* driver, const TRes
             return nullptr;
         }
         slots.vertexData = driver->createBuffer(video::EBT_VERTEX, toUsage(vertexSettings.usage), size, bytes, false);
+        if (slots.vertexData != nullptr) {
+            applySettings(*slots.vertexData, vertexSettings);
+        }
     }
     const Ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(meshData.get(SMesh::attributeMask));
     if (slots.vertexData == nullptr || !fillStreams(meshData, slots.vertexData, index, *streams)) {
@@ -154,6 +172,7 @@ Ptr<scene::CMeshBuffer> createMeshBuffer(video::IVideoDriver* driver, const TRes
         if (indexBuffer == nullptr) {
             return nullptr;
         }
+        applySettings(*indexBuffer, indexSettings);
     }
     primitives.indexBuffer = indexBuffer;
     primitives.count = indexCount;

@@ -55,7 +55,8 @@ int32_t ICodeShaderManager::loadConfig(const char* fileName) {
     std::unique_ptr<char[]> text = file != nullptr ? readWhole(*file, size) : nullptr;
     if (text == nullptr) {
         if (!g_configHintLogged.exchange(true)) {
-            os::Printer::logf(ELL_WARNING, "%s not found; if you do not need one, create an empty one",
+            // Both files are optional and shaders build without them: the hint is information, not a fault.
+            os::Printer::logf(ELL_INFORMATION, "%s not found; if you do not need one, create an empty one",
                               fileName != nullptr ? fileName : "");
         }
         return -1;
@@ -81,7 +82,7 @@ void ICodeShaderManager::loadShaderPak(const char* directory) {
     std::unique_ptr<char[]> text = file != nullptr ? readWhole(*file, size) : nullptr;
     if (text == nullptr) {
         if (!g_mapHintLogged.exchange(true)) {
-            os::Printer::logf(ELL_WARNING,
+            os::Printer::logf(ELL_INFORMATION,
                               "%s not found; if you do not use a shader pak, provide an %s (which can be empty "
                               "in some cases)",
                               path, path);

@@ -348,8 +348,15 @@ TEST_F(HackRunTest, TheTerminalIsHackedByTouchTheSameInEveryRun) {
     for (const auto& entry : std::filesystem::directory_iterator(run.frames)) {
         const std::filesystem::path other = again.frames / entry.path().filename();
         ASSERT_TRUE(std::filesystem::exists(other)) << entry.path().filename();
-        ASSERT_EQ(tests::ReadPngPicture(entry.path()).rgba, tests::ReadPngPicture(other).rgba)
-            << entry.path().filename();
+        const tests::PngPicture picture = tests::ReadPngPicture(entry.path());
+        ASSERT_EQ(picture.rgba, tests::ReadPngPicture(other).rgba) << entry.path().filename();
+        // No pixel of flat pure magenta, which a person reads as a texture gone missing: not the board's blocks,
+        // not the loading spinner.
+        int magenta = 0;
+        for (size_t at = 0; at + 3 < picture.rgba.size(); at += 4) {
+            magenta += picture.rgba[at] == 255 && picture.rgba[at + 1] == 0 && picture.rgba[at + 2] == 255 ? 1 : 0;
+        }
+        EXPECT_EQ(magenta, 0) << entry.path().filename();
         ++compared;
     }
     EXPECT_GT(compared, kRunFrames / 2);
@@ -412,6 +419,27 @@ TEST_F(HackRunTest, TheHelpOverlayCoversTheBoardWhileShown) {
         }
     }
     EXPECT_GT(darkened, sampled * 8 / 10) << darkened << " of " << sampled << " pixels under the veil";
+
+    // The buttons name what they do in dark letters on their faces (the help button above the quit button), and the
+    // overlay shows the help text in light letters across the screen's middle.
+    const auto count = [](const tests::PngPicture& picture, int x0, int y0, int x1, int y1, auto test) {
+        int found = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                found += test(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2)) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    const auto letter = [](int r, int g, int b) { return r + g + b < 150; };
+    const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const int helpTop = kHeight - kButton - kButton - 20;
+    const int quitTop = kHeight - kButton - 10;
+    // The letters' strokes are a pixel wide here: at least 10 dark pixels on a face that has none without them.
+    EXPECT_GE(count(open, 12, helpTop + 2, 40, helpTop + kButton - 2, letter), 10) << "the help button's label";
+    EXPECT_GE(count(open, 12, quitTop + 2, 40, quitTop + kButton - 2, letter), 10) << "the quit button's label";
+    EXPECT_EQ(count(open, 60, 100, kWidth - 60, 190, light), 0) << "no help text before the overlay";
+    EXPECT_GE(count(veiled, 20, 100, kWidth - 20, 190, light), 100) << "the help text";
 }
 
 } // namespace

@@ -64,20 +64,23 @@ int FrameOf(const std::string& log, const std::string& text) {
     return -1;
 }
 
-// The pixels of the avatars' colour (the sample skin colour, pure magenta, under the level's light) in the middle
-// third of the picture's width and outside it.
-struct SMagentaCount {
+// The pixels of the avatars' colour (the sample's first skin colour, violet, under the level's dim light: blue
+// above red, red above green) in the middle third of the picture's width and outside it; the sky's blue-grey has
+// as much green as red. The pixels of flat pure magenta, a texture gone missing, are counted apart.
+struct SAvatarCount {
     int inside = 0;
     int outside = 0;
+    int pureMagenta = 0;
 };
-SMagentaCount CountMagenta(const tests::PngPicture& picture) {
-    SMagentaCount count;
+SAvatarCount CountAvatarColour(const tests::PngPicture& picture) {
+    SAvatarCount count;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const int r = picture.At(x, y, 0);
             const int g = picture.At(x, y, 1);
             const int b = picture.At(x, y, 2);
-            if (r < 90 || b < 90 || g > 60 || std::abs(r - b) > 50) {
+            count.pureMagenta += r == 255 && g == 0 && b == 255 ? 1 : 0;
+            if (b < 60 || b < r + 20 || r < g + 15) {
                 continue;
             }
             const bool middle = x >= picture.width / 3 && x < 2 * picture.width / 3;
@@ -308,8 +311,8 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
     EXPECT_GE(matched, 10) << hosted.output;
     EXPECT_LT(worst, 0.5f);
 
-    // Seen: the client sees the host's magenta avatar ahead, in the middle third and nowhere else; the host, alone
-    // in the level, sees no magenta at all.
+    // Seen: the client sees the host's violet avatar ahead, in the middle third and nowhere else; the host, alone
+    // in the level, sees no violet at all. Neither picture holds flat pure magenta.
     const int hostJoined = FrameOf(hosted.output, "player 1 joined");
     EXPECT_LT(kHostPictureFrame, hostJoined) << "the host's picture must come before the client joins";
     const int clientStart = FrameOf(joined.output, "match start");
@@ -319,13 +322,15 @@ TEST_F(LanMatchRunTest, TwoProgramsMeetThroughTheMenusTradeShotsAndAgreeOnTheKil
         << clientStart << " and its first shot at frame " << clientFirstFire;
     const tests::PngPicture seen = tests::ReadPngPicture(clientPicture);
     ASSERT_FALSE(seen.rgba.empty()) << clientPicture;
-    const SMagentaCount avatar = CountMagenta(seen);
+    const SAvatarCount avatar = CountAvatarColour(seen);
     EXPECT_GE(avatar.inside, 200);
     EXPECT_EQ(avatar.outside, 0);
+    EXPECT_EQ(avatar.pureMagenta, 0);
     const tests::PngPicture alone = tests::ReadPngPicture(hostPicture);
     ASSERT_FALSE(alone.rgba.empty()) << hostPicture;
-    const SMagentaCount none = CountMagenta(alone);
+    const SAvatarCount none = CountAvatarColour(alone);
     EXPECT_EQ(none.inside + none.outside, 0);
+    EXPECT_EQ(none.pureMagenta, 0);
 
     // Repeat: the second match, from fresh sandboxes on another port, tells each program's story again, line for
     // line, once ports and session times are removed (frames are already gone), with the same winner.

@@ -89,7 +89,9 @@ TEST_F(MoviePlayerTest, AMoviePlaysForItsDurationThenFinishesAndStops) {
 TEST_F(MoviePlayerTest, MissingAndDamagedMoviesEndAtOnce) {
     // A missing movie is reported by the thread that asks for it, before the main thread does anything: its
     // line keeps its place among the asking thread's lines.
-    EXPECT_NE(gametest::LogOf([] { PlayMovie("missing.mp4"); }).find("The movie missing.mp4 is not in the bundle"),
+    EXPECT_NE(gametest::LogOf([] {
+                  PlayMovie("missing.mp4");
+              }).find("[movie] missing.mp4 is not in the bundle: nothing to play"),
               std::string::npos);
     RunFor(0.0);
     EXPECT_TRUE(IsMovieActive());

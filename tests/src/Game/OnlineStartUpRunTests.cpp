@@ -141,7 +141,8 @@ TEST(OnlineStartUpRunTest, EveryFaultOfTheStartUpServicesEndsCleanlyWithoutAFals
         EXPECT_TRUE(Has(run.standInLog, c.standInLine)) << run.standInLog;
         EXPECT_EQ(Has(run.program.output, "[online] config ok"), c.configOk) << run.program.output;
         if (c.configFailed >= 0) {
-            EXPECT_EQ(Has(run.program.output, "[online] config failed"), c.configFailed == 1) << run.program.output;
+            EXPECT_EQ(Has(run.program.output, "[online] no server configuration"), c.configFailed == 1)
+                << run.program.output;
         }
         EXPECT_EQ(Has(run.program.output, "[tracking] package"), c.acknowledged) << run.program.output;
     }
@@ -236,7 +237,7 @@ TEST(OnlineStartUpRunTest, ASecondRunInTheSameSandboxUsesTheSavedConfigurationAn
             tests::RunProgram(VESK3_PROGRAM, ProgramArguments(sandbox), sandbox.Temp() / (std::string(name) + ".log"));
         ASSERT_EQ(program.status, 0) << program.output;
         EXPECT_TRUE(Has(program.output, "[online] config ok")) << program.output;
-        EXPECT_FALSE(Has(program.output, "[online] config failed")) << program.output;
+        EXPECT_FALSE(Has(program.output, "[online] no server configuration")) << program.output;
         logs.push_back(program.output);
     }
     EXPECT_EQ(standIn.Stop(), 0);

@@ -1,5 +1,5 @@
 // The sample level's particle effects in the program's own frame: the courtyard's scene database holds a GNPS column
-// of orange quads and P sparks that turn from cyan to magenta (tools/level/SampleCourtyardEffects.h). A run of 90
+// of orange quads and P sparks that turn from cyan to violet (tools/level/SampleCourtyardEffects.h). A run of 90
 // frames from a fresh sandbox pictures its last frame; each effect's box, projected from the start camera, must
 // hold its colours, and nothing orange may lie outside the column's box.
 
@@ -49,15 +49,15 @@ SScreenBox Projected(const std::string& uid) {
 using PixelKind = std::function<bool(int r, int g, int b)>;
 
 // The column's plain orange (no other surface of the view has so little blue under so much red), and the sparks'
-// ends: cyan and magenta.
+// ends: cyan and violet.
 bool Orange(int r, int g, int b) {
     return r >= 200 && g >= 90 && g <= 170 && b <= 60;
 }
 bool Cyan(int r, int g, int b) {
     return r <= 100 && g >= 180 && b >= 180;
 }
-bool Magenta(int r, int g, int b) {
-    return r >= 180 && g <= 100 && b >= 180;
+bool Violet(int r, int g, int b) {
+    return r >= 120 && r <= b - 30 && g <= 100 && b >= 180;
 }
 
 struct SPixelCount {
@@ -124,7 +124,7 @@ protected:
     const tests::TempSandbox m_outputs;
 };
 
-// Orange quads fill part of the column's box and none lies outside it; cyan and magenta sparks both show inside the
+// Orange quads fill part of the column's box and none lies outside it; cyan and violet sparks both show inside the
 // sparks' box; a second run gives the same picture, pixel for pixel.
 TEST_F(ParticleRunTest, BothEffectsOfTheCourtyardShowInTheirBoxesTheSameInEveryRun) {
     const tests::PngPicture picture = RunStart(true);
@@ -138,10 +138,10 @@ TEST_F(ParticleRunTest, BothEffectsOfTheCourtyardShowInTheirBoxesTheSameInEveryR
 
     const SScreenBox sparks = Projected(tools::kSampleSparksParticles);
     const SPixelCount cyan = CountPixels(picture, sparks, Cyan);
-    const SPixelCount magenta = CountPixels(picture, sparks, Magenta);
+    const SPixelCount violet = CountPixels(picture, sparks, Violet);
     EXPECT_GT(cyan.inside, 20) << "box " << sparks.left << ".." << sparks.right << " x " << sparks.top << ".."
                                << sparks.bottom;
-    EXPECT_GT(magenta.inside, 20);
+    EXPECT_GT(violet.inside, 20);
 
     const tests::PngPicture again = RunStart(true);
     EXPECT_TRUE(again.rgba == picture.rgba) << "a second run draws another picture";

@@ -278,6 +278,14 @@ void CheckTheScreensOnTheWayIntoTheLevel(const std::function<tests::PngPicture(i
     EXPECT_GE(ShareOf(menuLoading, {0, 165, 360, 240}, black), 0.6);
     EXPECT_LE(ShareOf(menuLoading, {285, 165, 360, 240}, black), 0.95) << "the spinner";
 
+    // The spinner's dots (strong colours) circle the "Loading" word low on the right, inside the screen.
+    const auto spinner = [](int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 150; };
+    const PixelBox dots = BoxOf(menuLoading, {240, 150, 360, 240}, spinner);
+    ASSERT_GT(dots.count, 20) << "the spinner";
+    EXPECT_LT(dots.y1, 239) << "the spinner reaches the screen's edge";
+    EXPECT_LT(dots.x1, 359) << "the spinner reaches the screen's edge";
+    EXPECT_EQ(BoxOf(menuLoading, {0, 0, 360, 240}, spinner).count, dots.count) << "spinner pixels elsewhere";
+
     const tests::PngPicture splash = frame(60);
     const tests::PngPicture splashLater = frame(90);
     EXPECT_GE(ShareOf(splash, {0, 0, 360, 30}, near(0x0B1630FF)), 0.99);
@@ -452,6 +460,25 @@ protected:
     }
 
     // A frame of a recorded run (frame-NNNNN.png, 240 x 160 pixels, landscape); empty when it has none.
+    // The frames of the run that hold pixels of flat pure magenta (255, 0, 255), which a person reads as a texture
+    // gone missing.
+    std::vector<std::string> FramesWithPureMagenta(const RecordedRun& run) {
+        std::vector<std::string> found;
+        for (const auto& [name, bytes] : run.frames) {
+            const std::filesystem::path file = sandbox.Temp() / name;
+            std::ofstream(file, std::ios::binary) << bytes;
+            const tests::PngPicture picture = tests::ReadPngPicture(file);
+            std::filesystem::remove(file);
+            for (size_t at = 0; at + 3 < picture.rgba.size(); at += 4) {
+                if (picture.rgba[at] == 255 && picture.rgba[at + 1] == 0 && picture.rgba[at + 2] == 255) {
+                    found.push_back(name);
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
     tests::PngPicture FrameOf(const RecordedRun& run, int frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05d.png", frame);
@@ -1110,12 +1137,13 @@ TEST_F(ProgramRunTest, TheShotDummyFallsAndThePlayerDrivesTheJeepAway) {
     EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
     EXPECT_EQ(first.log.find("[vehicle]"), std::string::npos) << first.log;
 
-    // The dummy's red suit (its texture's colour, as the walk-aim-shoot check reads it) and the jeep's paint, lit.
+    // The dummy's red suit (its texture's colour, as the walk-aim-shoot check reads it) and the jeep's khaki paint,
+    // lit: red a little above green, both well above blue (the floor's terracotta has far more red than green).
     const auto suit = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
     const std::array<float, 3> paint = tools::kSampleJeepPaint;
-    const auto jeep = [&](int r, int g, int b) {
-        return r > 40 && b > 40 && (r > 2 * g) == (paint[0] > 2 * paint[1]) && (b > 2 * g) == (paint[2] > 2 * paint[1]);
-    };
+    ASSERT_TRUE(paint[0] >= paint[1] && paint[1] > paint[2] + 0.2f);
+    const auto jeep = [](int r, int g, int b) { return r > 40 && r >= g && r - g < 40 && g > b + 20; };
+    EXPECT_EQ(FramesWithPureMagenta(first), std::vector<std::string>{}) << "no frame shows a missing texture";
     const PictureRegion centre{60, 40, 180, 160};
     const PixelBox standing = BoxOf(FrameOf(first, 235), centre, suit);
     ASSERT_GT(standing.count, 0) << "the dummy before the third shot";
@@ -1769,6 +1797,9 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
               first.output.find("[states] top 44\n", first.output.find("[states] top 14\n")))
         << "the confirmed quit goes straight to the menu loading";
     EXPECT_EQ(first.output.find("error]"), std::string::npos) << first.output;
+    // A clean run warns of nothing: the scenes' buffers are on the device before their file lets its bytes go,
+    // and the optional shader files, the movie and the web service the sample lacks are told as information.
+    EXPECT_EQ(first.output.find("warning]"), std::string::npos) << first.output;
     {
         SCOPED_TRACE("the screens on the way into the level");
         CheckTheScreensOnTheWayIntoTheLevel(frame);
@@ -1812,6 +1843,15 @@ TEST_F(ProgramRunTest, TheFrontEndGoesFromTheSplashIntoTheSampleLevelAndBackToTh
         EXPECT_GT(label.count, 30) << "the label of the button at " << top;
         EXPECT_GT(label.x0, 85) << "the label of the button at " << top;
         EXPECT_LT(label.x1, 275) << "the label of the button at " << top;
+    }
+    // The slide strip's three slides (from x 288 to 347, the first from y 96 to 125, each next 31 pixels lower) each
+    // hold a picture inside their rim: its sky and its hills.
+    const auto sky = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };
+    const auto hills = [](int r, int g, int b) { return g > r + 40 && g > b + 15; };
+    for (const int top : {96, 127, 158}) {
+        const PictureRegion inside{292, top + 3, 344, top + 27};
+        EXPECT_GE(ShareOf(before, inside, sky), 0.3) << "the sky of the slide at " << top;
+        EXPECT_GE(ShareOf(before, inside, hills), 0.1) << "the hills of the slide at " << top;
     }
     // The title bar, the panel under the third button with the last button (MULTIPLAYER, which no finger touched), and
     // the slide strip. The third button, SOCIAL, stands where the options screen's BACK button was tapped, and a few

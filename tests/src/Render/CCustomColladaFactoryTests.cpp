@@ -17,14 +17,17 @@
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CMeshSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/collada/IMesh.h"
+#include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
+#include "vantor/video/IBuffer.h"
 #include "vantor/video/ITexture.h"
 #include "vantor/video/SRenderPass.h"
 
@@ -34,6 +37,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -350,9 +354,8 @@ private:
     vantor::Ptr<vantor::video::CMaterialRenderer> m_renderer;
 };
 
-// While the skin flag is set the skinned meshes' materials take the technique that skins on the GPU; with it
-// clear they keep the record's technique.
-TEST_F(CustomColladaFactoryTextures, SkinnedMeshesTakeTheGpuSkinningTechniqueWhileTheSkinFlagIsSet) {
+// A two-bone skin of three vertices in the effect "skin".
+std::string TwoBoneSkinDatabase() {
     tools::SSkinDescription skin;
     skin.boneNames = {"hip", "knee"};
     skin.boneNodes = {{"hip", {0, 0, 0}}, {"knee", {0, 1, 0}}};
@@ -364,8 +367,13 @@ TEST_F(CustomColladaFactoryTextures, SkinnedMeshesTakeTheGpuSkinningTechniqueWhi
         skin.vertices.push_back(vertex);
     }
     skin.material = "skin";
-    WriteData("skin.bdae", tools::WriteSkinDatabase(skin));
+    return tools::WriteSkinDatabase(skin);
+}
 
+// While the skin flag is set the skinned meshes' materials take the technique that skins on the GPU; with it
+// clear they keep the record's technique.
+TEST_F(CustomColladaFactoryTextures, SkinnedMeshesTakeTheGpuSkinningTechniqueWhileTheSkinFlagIsSet) {
+    WriteData("skin.bdae", TwoBoneSkinDatabase());
     for (const bool flag : {true, false}) {
         SkinEffectFactory factory;
         factory.SetSkinFlag(flag);
@@ -383,6 +391,41 @@ TEST_F(CustomColladaFactoryTextures, SkinnedMeshesTakeTheGpuSkinningTechniqueWhi
         const vantor::Ptr<vantor::video::CMaterial> material = mesh->getMaterial(0);
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(material->getTechnique(), flag ? 1 : 0) << flag;
+    }
+}
+
+// A skinned mesh skins on the processor from its source geometry: built while the scene flag is set, the skin
+// clears the flag first, so the source's buffers stay in client memory with their bytes; while a level builds its
+// scene the flag is the level's and stays.
+TEST_F(CustomColladaFactoryTextures, ASkinnedMeshClearsTheSceneFlagBeforeItsSourceIsBuilt) {
+    WriteData("skin.bdae", TwoBoneSkinDatabase());
+    for (const bool levelBuilding : {false, true}) {
+        SkinEffectFactory factory;
+        factory.SetSceneFlag(true);
+        if (levelBuilding) {
+            factory.BeginLevelSceneBuilding();
+        }
+        const vantor::Ptr<vantor::collada::CRootSceneNode> root =
+            vantor::collada::CColladaDatabase("skin.bdae", &factory).constructScene(device->getVideoDriver());
+        ASSERT_NE(root, nullptr);
+        EXPECT_FALSE(factory.GetSceneFlag()) << levelBuilding;
+        const vantor::Ptr<vantor::scene::ISceneNode> node =
+            root->getSceneNodeFromType(vantor::collada::ESNT_COLLADA_SKINNED_MESH);
+        auto* meshNode = dynamic_cast<vantor::collada::CMeshSceneNode*>(node.get());
+        ASSERT_NE(meshNode, nullptr);
+        auto* skinned = dynamic_cast<vantor::collada::CSkinnedMesh*>(meshNode->getColladaMesh().get());
+        ASSERT_NE(skinned, nullptr);
+        ASSERT_NE(skinned->getSourceMesh(), nullptr);
+        const vantor::Ptr<vantor::scene::CMeshBuffer> source = skinned->getSourceMesh()->getMeshBuffer(0);
+        ASSERT_NE(source, nullptr);
+        const vantor::video::IBuffer* vertices = (*source->getVertexStreams())[0].buffer.get();
+        ASSERT_NE(vertices, nullptr);
+        EXPECT_EQ(vertices->getUsage(), vantor::video::EBU_CLIENT_MEMORY) << levelBuilding;
+        EXPECT_NE(vertices->getClientData(), nullptr) << levelBuilding;
+        if (levelBuilding) {
+            factory.EndLevelSceneBuilding();
+            EXPECT_TRUE(factory.GetSceneFlag()) << "the level puts back the flag it found";
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CNullBuffer.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CNullShader.h"
 
@@ -289,6 +290,77 @@ TEST_F(CColladaMeshTest, ReleasingChunkDataLeavesMeshesACopyOfWhatTheyBorrow) {
     }
     // One vertex buffer and the two index buffers of the mesh.
     EXPECT_EQ(CountLogged("Buffer released is not in VRAM"), 3);
+}
+
+// A driver whose buffers keep the flags of each bind and, bound, hold their data in device storage.
+class StoringDriver : public CNullDriver {
+public:
+    class Buffer : public vantor::video::CNullBuffer {
+    public:
+        using CNullBuffer::CNullBuffer;
+        void bindImpl(uint32_t flags, uint32_t /*timeoutMs*/) override {
+            binds.push_back(flags);
+            setStateFlags(EBSF_HAS_STORAGE);
+            clearStateFlags(EBSF_UPLOAD | EBSF_RECREATE);
+        }
+        std::vector<uint32_t> binds;
+    };
+    StoringDriver() : CNullDriver(nullptr, {64, 64}) {}
+    Ptr<vantor::video::IBuffer> createBuffer(vantor::video::E_BUFFER_TYPE type, vantor::video::E_BUFFER_USAGE usage,
+                                             uint32_t size, void* data, bool ownsData) override {
+        return Ptr<vantor::video::IBuffer>(new Buffer(type, usage, size, data, ownsData));
+    }
+};
+
+TEST_F(CColladaMeshTest, SettingsThatApplyTheirValueBindTheBuffersAtOnce) {
+    // Mesh settings with the apply flag hand their value to each new buffer as bind flags, so the buffers hold
+    // their data on the device before the file's chunks go; without it they wait for their first draw. The bind
+    // keeps the client copy (bit 0 of the value is not passed on): the release of the chunks lets it go.
+    class Applying : public CColladaFactory {
+        void getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase&, TResRef<SMesh>) override {
+            out = {0, 1, 7};
+        }
+        void getMeshIndexBufferSettings(SBufferSettings& out, const CColladaDatabase&, TResRef<SMesh>) override {
+            out = {0, 1, 5};
+        }
+    } applying;
+    const struct {
+        CColladaFactory* factory;
+        std::vector<uint32_t> vertexBinds;
+        std::vector<uint32_t> indexBinds;
+        int warnings;
+    } cases[] = {{&applying, {6}, {4}, 0}, {CColladaFactory::getDefault(), {}, {}, 3}};
+    const Ptr<StoringDriver> storing(new StoringDriver);
+    tools::SMeshDatabaseSource source = MeshDatabase(false);
+    source.meshes.resize(1);
+    source.nodes.resize(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warnings);
+        const CColladaDatabase database = Open("applied.bdae", tools::WriteMeshDatabase(source), c.factory);
+        const Ptr<CMesh> mesh(dynamic_cast<CMesh*>(database.constructGeometry(storing.get(), "panel").get()));
+        ASSERT_NE(mesh, nullptr);
+        std::vector<StoringDriver::Buffer*> buffers;
+        for (uint32_t i = 0; i < 2; ++i) {
+            ASSERT_NE(mesh->getMeshBuffer(i), nullptr);
+            buffers.push_back(
+                dynamic_cast<StoringDriver::Buffer*>((*mesh->getMeshBuffer(i)->getVertexStreams())[0].buffer.get()));
+            buffers.push_back(
+                dynamic_cast<StoringDriver::Buffer*>(mesh->getMeshBuffer(i)->getPrimitiveStream().indexBuffer.get()));
+        }
+        for (size_t i = 0; i < buffers.size(); ++i) {
+            ASSERT_NE(buffers[i], nullptr);
+            EXPECT_EQ(buffers[i]->binds, i % 2 == 0 ? c.vertexBinds : c.indexBinds) << i;
+            EXPECT_NE(buffers[i]->getClientData(), nullptr) << i;
+        }
+        log->messages.clear();
+        database.getFile()->releaseChunkData(kGeometryChunk);
+        EXPECT_EQ(CountLogged("Buffer released is not in VRAM"), c.warnings);
+        // Buffers on the device let go of the bytes; the others took a copy of them.
+        for (const StoringDriver::Buffer* buffer : buffers) {
+            EXPECT_EQ(buffer->getClientData() != nullptr, c.warnings != 0);
+        }
+        cache->unloadByRoot(database.getRoot(), true);
+    }
 }
 
 TEST_F(CColladaMeshTest, SceneGetsMeshNodesWithTheirMaterialsAndLights) {

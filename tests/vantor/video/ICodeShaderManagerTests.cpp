@@ -104,6 +104,7 @@ TEST_F(ICodeShaderManagerTest, ConfigurationJoinsKeysAndCodeNames) {
     vantor::core::releaseProcessBuffer(name);
 }
 
+// Both files are optional: their hints are information.
 TEST_F(ICodeShaderManagerTest, MissingFilesLogTheirHintsOnceAndAreTriedAgain) {
     EXPECT_EQ(manager.loadConfig("glsl.config"), -1);
     EXPECT_EQ(manager.loadConfig("glsl.config"), -1);
@@ -111,8 +112,9 @@ TEST_F(ICodeShaderManagerTest, MissingFilesLogTheirHintsOnceAndAreTriedAgain) {
     manager.loadShaderPak("GLSL");
     EXPECT_FALSE(manager.isShaderPakLoaded());
     const auto count = [this](const char* text) {
-        return std::count_if(log->messages.begin(), log->messages.end(),
-                             [text](const auto& message) { return message.level == 2 && message.text == text; });
+        return std::count_if(log->messages.begin(), log->messages.end(), [text](const auto& message) {
+            return message.level == vantor::ELL_INFORMATION && message.text == text;
+        });
     };
     EXPECT_EQ(count("glsl.config not found; if you do not need one, create an empty one"), 1);
     EXPECT_EQ(count("GLSL/file.map not found; if you do not use a shader pak, provide an GLSL/file.map (which can "
