@@ -1,8 +1,11 @@
 #include "vantor/video/CCommonGLDriver.h"
 
 #include "tests/vantor/video/GLDrawTest.h"
+#include "vantor/os/Printer.h"
+#include "vantor/task/CTaskQueue.h"
 #include "vantor/task/CTaskRunner.h"
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -219,6 +222,44 @@ TEST_P(GLBufferTest, ABufferReleasedOnALoaderThreadIsDeletedByTheRenderThread) {
         EXPECT_EQ(driver.getBoundBuffer(0), 0u);
         EXPECT_EQ(functions().isBuffer(name), GL_FALSE);
     });
+}
+
+// A buffer that outlives its driver and its context (a teardown that ends them first) names nothing in the
+// context current when it goes, as the next test's is: releasing it then deletes none of that context's objects,
+// queues nothing and says why.
+TEST_P(GLBufferTest, ABufferReleasedAfterItsContextLeavesTheNextContextsObjectsAlone) {
+    Ptr<IBuffer> buffer;
+    GLuint name = 0;
+    withDriver(device.get(), [&](auto& driver) {
+        buffer = makeVertexBuffer(kTriangles);
+        drawTriangles(driver, *this, buffer);
+        name = static_cast<typename std::remove_reference_t<decltype(driver)>::CBuffer&>(*buffer).getGLName();
+    });
+    ASSERT_NE(name, 0u);
+    driver = nullptr;
+    device = nullptr;
+    // The device that went took the printer's logger with it.
+    os::Printer::setLogger(&*sink);
+    gl = nullptr;
+    gl = tests::GLTestContext::create(GetParam(), contextWidth, contextHeight);
+    ASSERT_NE(gl, nullptr);
+    // The new share group's buffer of the same name, alive.
+    video::detail::SGLFunctions& f = functions();
+    std::vector<GLuint> names;
+    while (names.size() < 64 && (names.empty() || names.back() < name)) {
+        names.push_back(0);
+        f.genBuffers(1, &names.back());
+    }
+    ASSERT_EQ(names.back(), name);
+    f.bindBuffer(GL_ARRAY_BUFFER, name);
+    f.bindBuffer(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(f.isBuffer(name), GL_TRUE);
+
+    buffer = nullptr;
+    EXPECT_EQ(f.isBuffer(name), GL_TRUE) << "the released buffer deleted the new context's object of its name";
+    EXPECT_FALSE(task::getTaskQueue().hasPending());
+    EXPECT_TRUE(logged("OpenGL buffer " + std::to_string(name) + " released after its context: nothing to delete"));
+    f.deleteBuffers(static_cast<GLsizei>(names.size()), names.data());
 }
 
 INSTANTIATE_TEST_SUITE_P(APIs, GLBufferTest,
