@@ -49,10 +49,12 @@ void CButtonList::Update() {
 }
 
 void CButtonList::SetEnabled(bool enabled) {
-    CButton::SetEnabled(enabled);
+    // The children are listed for touches before the list: on a point they share, the first listed control takes
+    // the press, and the list's own presses do nothing.
     for (const auto& child : m_children) {
         child->SetEnabled(enabled);
     }
+    CButton::SetEnabled(enabled);
     if (enabled) {
         UpdateScrollBar();
     }
@@ -86,6 +88,10 @@ void CButtonList::AddButton(CButton* control) {
     m_content.y1 = std::max(m_content.y1, rect.y1);
     control->SetClipRect(m_touchRect);
     control->SetInContainer(true);
+    // A control added to a hidden list hides with it: shown, it would take the touches of the page on screen.
+    if (!IsEnabled()) {
+        control->SetEnabled(false);
+    }
     m_children.emplace_back(control);
     UpdateScrollBar();
 }

@@ -22,14 +22,16 @@ public:
     // Nothing unless enabled: takes the bar's value as the scroll offset, shifts every enabled child up by it
     // and updates it (sliding onto a child only without an enabled bar).
     void Update() override;
-    // The children follow; enabling sets the bar up for this list, disabling leaves the bar alone.
+    // The children follow (listed for touches ahead of the list); enabling sets the bar up for this list,
+    // disabling leaves the bar alone.
     void SetEnabled(bool enabled) override;
 
     // Nothing without a bar or while the list is hidden. Else the bar is shown only while the content is
     // taller than the list; its range and value follow.
     void UpdateScrollBar();
     void SetScrollBar(CSlider* slider);
-    // Takes the control: the content grows over its touch rectangle and the list's rectangle clips it.
+    // Takes the control: the content grows over its touch rectangle and the list's rectangle clips it; a hidden
+    // list hides it.
     void AddButton(CButton* control);
     // Deletes every child; the content bounds, scroll offset and bar stay.
     void RemoveAllButtons();

@@ -844,6 +844,10 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructForceField(const char* name, s
         return nullptr;
     }
     if (force != nullptr) {
+        // Under its holder first, so that the holder is kept by the parent links rather than by the force.
+        if (holder != nullptr) {
+            holder->addChild(force);
+        }
         force->setTransformSource(holder);
     }
     return force;
@@ -1014,9 +1018,7 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
             }
             break;
         case kForceFieldInstance:
-            if (const Ptr<scene::ISceneNode> force = constructForceField(name, node.get())) {
-                node->addChild(force);
-            }
+            constructForceField(name, node.get());
             break;
         case kLightInstance:
             if (const Ptr<scene::CLightSceneNode> light = constructLight(findLight(name), root)) {

@@ -219,9 +219,9 @@ public:
     // null for a null record.
     Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
     Ptr<scene::CLightSceneNode> constructLight(const TResRef<SLight>& record, CRootSceneNode* root) const;
-    // The force node of the force entry of that name through the factory's operation for its kind, reading the
-    // transformation of `holder` (the node whose instance names it); null (logged) when the entry is missing
-    // or unreadable or its kind unknown.
+    // The force node of the force entry of that name through the factory's operation for its kind, added as a
+    // child of `holder` (the node whose instance names it, when given) and reading its transformation; null
+    // (logged) when the entry is missing or unreadable or its kind unknown.
     Ptr<scene::ISceneNode> constructForceField(const char* name, scene::ISceneNode* holder) const;
     // The selector of a level-of-detail controller (kind 3), built by the factory on first use and kept in the
     // root, so that every node of the scene using the controller shares it; null for another controller.

@@ -9,10 +9,12 @@ namespace vantor::ps {
 // A force acting on the particles of one system once per update, between the sizes and the motion. It points
 // at the parameter block of its force node, so editing the node changes the force at once. priority orders
 // the forces of a system: deflectors (1) act after all others (0).
-// Told when a force it made is deleted (its system removed it or went), so that it never reaches for it again.
+// Told when a force it made is deleted (its system removed it or went), so that it never reaches for it again,
+// and asked before each of its forces acts, so that the matrix the force reads belongs to a node that is still there.
 class IForceOrigin {
 public:
     virtual void onForceDeleted(const void* force) = 0;
+    virtual void onForceApplying() = 0;
 
 protected:
     ~IForceOrigin() = default;
@@ -48,6 +50,9 @@ public:
         : PForce<Particle>(block, Algorithm::kPriority), m_parameters(block), m_algorithm(*block) {}
 
     void apply(Particle* first, Particle* last, IParticleContext<Particle>& context) override {
+        if (this->origin != nullptr) {
+            this->origin->onForceApplying();
+        }
         m_algorithm.apply(*m_parameters, first, last, context);
     }
     void restart() override { m_algorithm.restart(); }

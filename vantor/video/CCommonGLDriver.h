@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gl/EAGLContext.h"
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/CCommonGLDriverBase.h"

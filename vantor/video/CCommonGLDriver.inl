@@ -28,7 +28,8 @@ bool CCommonGLDriver<Driver, Set>::genericDriverInit(const core::dimension2d<int
         return false;
     }
     detail::SGLFunctions& f = gl();
-    m_bindings->sharegroup = getCurrentSharegroup();
+    m_bindings->sharegroup = platform::gl::EAGLContext::currentContext()->sharegroup();
+    m_bindings->hasSharegroup = true;
     const char* version = detail::glText(f.getString(GL_VERSION));
     m_glVersion = detail::parseGLVersion(version);
     if (!driver().initialiseVersion(m_glVersion)) {

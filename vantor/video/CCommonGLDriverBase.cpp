@@ -1,6 +1,7 @@
 #include "vantor/video/CCommonGLDriverBase.h"
 
 #include "bkf/App.h"
+#include "bkf/ThreadRegistry.h"
 #include "platform/gl/EAGLContext.h"
 #include "vantor/CBkfDevice.h"
 #include "vantor/ILogSink.h"
@@ -48,11 +49,6 @@ bool CCommonGLDriverBase::hasCurrentContextOfAPI() const {
     return context != nullptr && context->API() == wanted;
 }
 
-const void* CCommonGLDriverBase::getCurrentSharegroup() {
-    const platform::gl::EAGLContext* context = platform::gl::EAGLContext::currentContext();
-    return context != nullptr ? context->sharegroup().get() : nullptr;
-}
-
 void CCommonGLDriverBase::queueToRenderThread(task::SFunction* call, bool wait, uint32_t timeoutMs) {
     if (wait) {
         task::CTask task(call);
@@ -63,10 +59,47 @@ void CCommonGLDriverBase::queueToRenderThread(task::SFunction* call, bool wait, 
     (new task::CTask(call, true))->push();
 }
 
+CCommonGLDriverBase::SBindingCache::ENameRelease CCommonGLDriverBase::SBindingCache::nameRelease() const {
+    const platform::gl::EAGLContext* context = platform::gl::EAGLContext::currentContext();
+    const bool renderThreadContext = bkf::IsRenderThread() && context != nullptr;
+    if (!hasSharegroup) {
+        return renderThreadContext ? ENameRelease::Now : ENameRelease::Later;
+    }
+    const std::shared_ptr<const platform::gl::EAGLSharegroup> group = sharegroup.lock();
+    if (group == nullptr) {
+        return ENameRelease::Gone;
+    }
+    return renderThreadContext && context->sharegroup() == group ? ENameRelease::Now : ENameRelease::Later;
+}
+
+void CCommonGLDriverBase::releaseName(detail::SGLFunctions& functions, const std::shared_ptr<SBindingCache>& cache,
+                                      GLuint name, bool isTexture) {
+    switch (cache->nameRelease()) {
+    case SBindingCache::ENameRelease::Now:
+        if (isTexture) {
+            cache->forgetTexture(name);
+            functions.deleteTextures(1, &name);
+        } else {
+            cache->forgetBuffer(name);
+            functions.deleteBuffers(1, &name);
+        }
+        break;
+    case SBindingCache::ENameRelease::Later:
+        // The render thread forgets the name's bindings and deletes it: only it touches its caches.
+        queueNameDeletion(functions, cache, name, isTexture);
+        break;
+    case SBindingCache::ENameRelease::Gone:
+        // Deleting the name in whatever context is current would delete another object of that number.
+        os::Printer::logf(ELL_WARNING, "OpenGL %s %u released after its context: nothing to delete",
+                          isTexture ? "texture" : "buffer", name);
+        break;
+    }
+}
+
 void CCommonGLDriverBase::queueNameDeletion(detail::SGLFunctions& functions, std::shared_ptr<SBindingCache> cache,
                                             GLuint name, bool isTexture) {
     queueToRenderThread(task::makeFunction([&functions, cache = std::move(cache), name, isTexture] {
-                            if (getCurrentSharegroup() != cache->sharegroup) {
+                            if (cache->nameRelease() != SBindingCache::ENameRelease::Now) {
                                 return;
                             }
                             if (isTexture) {

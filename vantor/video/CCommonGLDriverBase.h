@@ -22,6 +22,10 @@ namespace vantor::task {
 struct SFunction;
 }
 
+namespace platform::gl {
+class EAGLSharegroup;
+}
+
 namespace vantor::video {
 
 // What the OpenGL ES 2.0 and OpenGL ES 1.1 drivers share beneath the driver template (CCommonGLDriver). It
@@ -46,13 +50,21 @@ public:
         STextureBinding textures[kTextureTypes][kMaxTextureUnits];
         // GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER.
         GLuint buffers[2] = {};
-        // The share group of the driver's context: a deferred deletion runs only where it names the same
-        // objects.
-        const void* sharegroup = nullptr;
+        // The share group of the driver's context, once the driver started on it: a name is deleted only in a
+        // context of that group (elsewhere it names another object), and once the group is gone its names went
+        // with it. Held weakly, so that a later group at the same address is never taken for it.
+        std::weak_ptr<const platform::gl::EAGLSharegroup> sharegroup;
+        bool hasSharegroup = false;
 
         // Forgets every binding of the name (its object is going).
         void forgetTexture(GLuint name);
         void forgetBuffer(GLuint name);
+
+        // Where a name of this cache's objects can be deleted from the calling thread: now (the render thread
+        // with a context of the group current; any context for a driver that never started on one), later (by
+        // the render thread) or never (the group is gone).
+        enum class ENameRelease { Now, Later, Gone };
+        ENameRelease nameRelease() const;
     };
 
     // The texture object both OpenGL ES drivers share: the OpenGL texture name and the request to bind again
@@ -176,8 +188,6 @@ public:
 
     // Whether the calling thread has a current OpenGL ES context of the driver's API, which the driver needs.
     bool hasCurrentContextOfAPI() const;
-    // The share group of the calling thread's current context; null without one.
-    static const void* getCurrentSharegroup();
     // Slot 54: the framework's creation settings; accepted.
     virtual bool applyCreationParameters(const bkf::CreationSettings& settings);
 
@@ -201,6 +211,10 @@ protected:
     // of the name. It runs only in a context of the cache's share group (elsewhere the name means nothing).
     static void queueNameDeletion(detail::SGLFunctions& functions, std::shared_ptr<SBindingCache> cache, GLuint name,
                                   bool isTexture);
+    // Deletes the texture or buffer name of the cache's share group now, queues the deletion, or (the group being
+    // gone) only logs that the object outlived its context.
+    static void releaseName(detail::SGLFunctions& functions, const std::shared_ptr<SBindingCache>& cache, GLuint name,
+                            bool isTexture);
     // Runs the tasks queued to the render thread; the driver does so before it goes, so that no queued call
     // outlives it.
     static void runQueuedTasks();

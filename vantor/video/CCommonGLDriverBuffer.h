@@ -13,7 +13,7 @@ public:
     static constexpr uint32_t kBindWait = 0x2;           // a call that must be deferred waits for it
 
     CBuffer(CCommonGLDriver* driver, E_BUFFER_TYPE type, E_BUFFER_USAGE usage, uint32_t size, void* data, bool owns)
-        : IBuffer(type, usage, size, data, owns), m_driver(driver) {}
+        : IBuffer(type, usage, size, data, owns), m_driver(driver), m_bindings(driver->m_bindings) {}
     ~CBuffer() override;
 
     void bindImpl(uint32_t flags, uint32_t timeoutMs) override;
@@ -42,6 +42,8 @@ private:
     void finishOffThreadWork();
 
     CCommonGLDriver* m_driver;
+    // The driver's binding cache, which a buffer released after the driver still reaches.
+    std::shared_ptr<SBindingCache> m_bindings;
     GLuint m_glName = 0;
     void* m_deviceMapping = nullptr;
     // Set on a loader thread, read on the render thread.

@@ -149,13 +149,8 @@ void CCommonGLDriver<Driver, Set>::CBuffer::unbindImpl(uint32_t /*flags*/, uint3
     m_rebindRequest.store(false, std::memory_order_release);
     const GLuint name = m_glName;
     if (name != 0) {
-        if (bkf::IsRenderThread() && bkf::HasCurrentGLContext()) {
-            m_driver->m_bindings->forgetBuffer(name);
-            gl().deleteBuffers(1, &name);
-        } else {
-            // The render thread forgets the name's binding and deletes it: only it touches its caches.
-            queueNameDeletion(gl(), m_driver->m_bindings, name, false);
-        }
+        // Through the buffer's own hold on the cache: the driver may be gone.
+        releaseName(gl(), m_bindings, name, false);
     }
     m_glName = 0;
     clearStateFlags(EBSF_HAS_STORAGE | EBSF_STORAGE_FAILED);

@@ -9,7 +9,7 @@ namespace vantor::video {
 template <class Driver, class Set> class CCommonGLDriver<Driver, Set>::CTexture final : public CTextureBase {
 public:
     CTexture(const char* name, CCommonGLDriver* driver, const STextureDesc& description)
-        : CTextureBase(name, driver, description), m_driver(driver) {}
+        : CTextureBase(name, driver, description), m_driver(driver), m_bindings(driver->m_bindings) {}
     ~CTexture() override;
 
     bool bindImpl(uint32_t flags, uint32_t timeoutMs) override;
@@ -37,6 +37,8 @@ private:
     void finishOffThreadWork();
 
     CCommonGLDriver* m_driver;
+    // The driver's binding cache, which a texture released after the driver still reaches.
+    std::shared_ptr<SBindingCache> m_bindings;
 };
 
 } // namespace vantor::video

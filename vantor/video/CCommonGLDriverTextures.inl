@@ -430,17 +430,10 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::CTexture::
 
 template <class Driver, class Set>
 bool CCommonGLDriver<Driver, Set>::CTexture::unbindImpl(uint32_t /*flags*/, uint32_t /*timeoutMs*/) {
-    CCommonGLDriver& driver = *m_driver;
     setRebindRequest(false);
     const GLuint name = m_glName;
     if (name != 0) {
-        if (bkf::IsRenderThread() && bkf::HasCurrentGLContext()) {
-            driver.m_bindings->forgetTexture(name);
-            gl().deleteTextures(1, &name);
-        } else {
-            // The render thread forgets the name's bindings and deletes it: only it touches its caches.
-            queueNameDeletion(gl(), driver.m_bindings, name, true);
-        }
+        releaseName(gl(), m_bindings, name, true);
     }
     m_glName = 0;
     clearFlags(EF_BOUND | EF_FAILED);

@@ -3,6 +3,7 @@
 #include "Screens/CPauseMenuState.h"
 
 #include "HUD/CButtonSpr.h"
+#include "HUD/CRootTouchZone.h"
 #include "HUD/CFloatSlider.h"
 #include "HUD/CObjectivesPage.h"
 #include "HUD/CTab.h"
@@ -28,6 +29,7 @@
 #include "Screens/CheatsFlag.h"
 #include "Screens/PauseMenuLayout.h"
 #include "Sound/CSoundManager.h"
+#include "tests/src/HUD/HudTestSupport.h"
 #include "tests/src/Screens/CountingState.h"
 #include "tests/src/Screens/ScreensTestGame.h"
 
@@ -190,6 +192,83 @@ TEST_F(CPauseMenuStateTest, TheResumeButtonPopsTheScreenAndTheLayoutChosenReache
     Press(pause->GetResumeButton(), true);
     EXPECT_EQ(game.Stack().GetTopIndex(), 0);
     EXPECT_EQ(settings->controlScheme, 4);
+}
+
+// The pause screen on the design's 960 x 640 screen, touched through a root zone as a finger would: every control,
+// the lists themselves too, takes touches anywhere on that screen.
+class CPauseMenuTouchTest : public ::testing::Test {
+protected:
+    CPauseMenuState* OpenPauseScreen() {
+        game.Stack().PushState(new CountingState(nullptr, 2));
+        auto* pause = new CPauseMenuState();
+        game.Stack().PushState(pause);
+        return pause;
+    }
+    // A press and a release in the middle of the box; nothing of the screen updates in between.
+    void Tap(const CButton& button, bool release = true) {
+        const CButton::Rect box = button.GetTouchRect();
+        const CTouchZone::Point middle{static_cast<int16_t>((box.x0 + box.x1) / 2),
+                                       static_cast<int16_t>((box.y0 + box.y1) / 2)};
+        root.OnTouchBegan(middle, &finger);
+        if (release) {
+            root.OnTouchEnded(middle, &finger);
+        }
+    }
+
+    ScreenSizeScope screen{960, 640};
+    RecordingSounds sounds;
+    CMenuManager menus;
+    CSpriteManager sprites;
+    ScreensTestGame game{{960, 640}};
+    CRootTouchZone root{0, 0, 960, 640};
+    int finger = 0;
+};
+
+TEST_F(CPauseMenuTouchTest, RowsOfHiddenPagesNeitherTakeATouchNorActLater) {
+    SetCheatsActivated(true);
+    CPauseMenuState* pause = OpenPauseScreen();
+    const int32_t hiddenPages[] = {CPauseMenuState::PAGE_OPTIONS,         CPauseMenuState::PAGE_SOUND,
+                                   CPauseMenuState::PAGE_CONTROLS,        CPauseMenuState::PAGE_GAME_OPTIONS,
+                                   CPauseMenuState::PAGE_CONTROLS_LAYOUT, CPauseMenuState::PAGE_CHEATS};
+    std::vector<const CButton*> hiddenRows;
+    for (int32_t page : hiddenPages) {
+        const CButtonList* list = pause->GetPageList(page);
+        ASSERT_NE(list, nullptr) << page;
+        for (size_t i = 0; i < list->GetChildCount(); ++i) {
+            hiddenRows.push_back(list->GetChild(i));
+        }
+    }
+    ASSERT_GT(hiddenRows.size(), 10u);
+    for (const CButton* row : hiddenRows) {
+        EXPECT_FALSE(row->IsEnabled());
+        Tap(*row, false);
+        for (const CButton* other : hiddenRows) {
+            EXPECT_FALSE(other->IsPressed()) << "a tap on a hidden row's box pressed a hidden row";
+        }
+        root.OnTouchEnded({0, 0}, &finger);
+    }
+    // Shown at last, no page runs what a tap on its hidden rows would have done.
+    for (int32_t page : {CPauseMenuState::PAGE_OPTIONS, CPauseMenuState::PAGE_CHEATS}) {
+        for (const CButton* row : hiddenRows) {
+            Tap(*row);
+        }
+        pause->SetPage(page);
+        game.Stack().UpdateTop();
+        EXPECT_EQ(pause->GetPage(), page);
+        EXPECT_TRUE(game.Stack().GetTop() == pause);
+        pause->GoBack();
+    }
+    // The shown page's rows answer a finger before the list under them, the first time it shows and again.
+    pause->SetPage(CPauseMenuState::PAGE_OPTIONS);
+    Tap(*pause->GetOptionControls().hub[1]);
+    game.Stack().UpdateTop();
+    EXPECT_EQ(pause->GetPage(), CPauseMenuState::PAGE_SOUND);
+    pause->GoBack();
+    pause->GoBack();
+    Tap(*pause->GetCommandButton(CPauseMenuState::COMMAND_QUIT));
+    game.Stack().UpdateTop();
+    EXPECT_TRUE(game.Stack().GetTop()->IsType(CConfirmDialogState::kTypeId));
+    SetCheatsActivated(false);
 }
 
 TEST_F(CPauseMenuStateTest, EveryPageGoesBackToItsParentAndOnlyTheMainPageHasNoBackButton) {
@@ -555,3 +634,4 @@ TEST_F(CPauseMenuStateTest, AnUpgradeBoughtStaysBoughtAndTheGroupTabsSwitchTheDr
 }
 
 } // namespace
+

@@ -297,6 +297,46 @@ TEST_F(ForceSceneNodeTest, ANodeGoingFirstTakesItsForcesOutAndASystemGoingFirstL
     }
 }
 
+TEST_F(ForceSceneNodeTest, AForceNeverReadsTheMatrixOfATransformSourceThatWent) {
+    // Gravity along Z of its matrix, read from the source's relative transformation, which is turned a quarter
+    // about Y. The force node outlives the node that was its source: its holder in the scene (an ancestor, which
+    // the force falls back from to its own identity transform) or a node elsewhere (which it keeps alive).
+    const float half = std::sqrt(0.5f);
+    for (const bool sourceIsHolder : {true, false}) {
+        SCOPED_TRACE(sourceIsHolder);
+        Ptr<CRootSceneNode> scene = database->constructScene(nullptr, 0);
+        ASSERT_NE(scene, nullptr);
+        Ptr<ISceneNode> source = sourceIsHolder ? scene->getSceneNodeFromName("holder") : Make("breeze");
+        ASSERT_NE(source, nullptr);
+        source->setRotation(vantor::core::quaternion(0.0f, half, 0.0f, half));
+        Ptr<CForceSceneNode> node =
+            sourceIsHolder ? Ptr<CForceSceneNode>(dynamic_cast<CForceSceneNode*>(source->getFirstChild())) : Make("pull");
+        ASSERT_NE(node, nullptr);
+        ASSERT_STREQ(node->getName(), "pull");
+        if (!sourceIsHolder) {
+            node->setTransformSource(source.get());
+        }
+        auto& values = static_cast<CGravityForceSceneNode&>(*node).parameters();
+        values.type = 0;
+        values.decay = 0.0f;
+        node->setIsAbsolute(true);
+        const auto system = System<GNPSParticle>(vector3df());
+        ASSERT_EQ(node->addToParticleSystem(*system), 0);
+        EXPECT_NEAR(std::fabs(Pushed(*system).X), 2000.0f, 1e-2f);
+
+        scene = nullptr;
+        source = nullptr;
+        const vector3df after = Pushed(*system);
+        if (sourceIsHolder) {
+            EXPECT_EQ(node->getParent(), nullptr);
+            EXPECT_NEAR(after.Z, 2000.0f, 1e-3f);
+            EXPECT_EQ(node->getForceMatrix(), &node->getRelativeTransformation());
+        } else {
+            EXPECT_NEAR(std::fabs(after.X), 2000.0f, 1e-2f);
+        }
+    }
+}
+
 TEST_F(ForceSceneNodeTest, AnUnreadableEntryBuildsNoNodeAndTheRestOfTheSceneStands) {
     // A value block that runs past the end of the data, and an entry that stops before its value block (a
     // table cut short by the end of the data refuses the whole file when it loads).

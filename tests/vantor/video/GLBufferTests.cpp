@@ -1,8 +1,11 @@
 #include "vantor/video/CCommonGLDriver.h"
 
 #include "tests/vantor/video/GLDrawTest.h"
+#include "vantor/os/Printer.h"
+#include "vantor/task/CTaskQueue.h"
 #include "vantor/task/CTaskRunner.h"
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -219,6 +222,55 @@ TEST_P(GLBufferTest, ABufferReleasedOnALoaderThreadIsDeletedByTheRenderThread) {
         EXPECT_EQ(driver.getBoundBuffer(0), 0u);
         EXPECT_EQ(functions().isBuffer(name), GL_FALSE);
     });
+}
+
+// A buffer that outlives its context (a teardown that ends the context first) names nothing in the context
+// current when it goes, as the next test's is: releasing it deletes none of that context's objects, queues nothing
+// (a queued deletion would wait for good, unless a later draw ran it) and says why. It goes on the render thread
+// after its driver, or on a thread of its own (a test that registered no render thread) while the driver lives.
+TEST_P(GLBufferTest, ABufferReleasedAfterItsContextLeavesTheNextContextsObjectsAlone) {
+    for (const bool driverFirst : {true, false}) {
+        SCOPED_TRACE(driverFirst);
+        startDevice();
+        Ptr<IBuffer> buffer;
+        GLuint name = 0;
+        withDriver(device.get(), [&](auto& driver) {
+            buffer = makeVertexBuffer(kTriangles);
+            drawTriangles(driver, *this, buffer);
+            name = static_cast<typename std::remove_reference_t<decltype(driver)>::CBuffer&>(*buffer).getGLName();
+        });
+        ASSERT_NE(name, 0u);
+        if (driverFirst) {
+            driver = nullptr;
+            device = nullptr;
+            // The device that went took the printer's logger with it.
+            os::Printer::setLogger(&*sink);
+        }
+        gl = nullptr;
+        gl = tests::GLTestContext::create(GetParam(), contextWidth, contextHeight);
+        ASSERT_NE(gl, nullptr);
+        // The new share group's buffer of the same name, alive.
+        video::detail::SGLFunctions& f = functions();
+        std::vector<GLuint> names;
+        while (names.size() < 64 && (names.empty() || names.back() < name)) {
+            names.push_back(0);
+            f.genBuffers(1, &names.back());
+        }
+        ASSERT_EQ(names.back(), name);
+        f.bindBuffer(GL_ARRAY_BUFFER, name);
+        f.bindBuffer(GL_ARRAY_BUFFER, 0);
+        ASSERT_EQ(f.isBuffer(name), GL_TRUE);
+
+        if (driverFirst) {
+            buffer = nullptr;
+        } else {
+            std::thread([&] { buffer = nullptr; }).join();
+        }
+        EXPECT_EQ(f.isBuffer(name), GL_TRUE) << "the released buffer deleted the new context's object of its name";
+        EXPECT_FALSE(task::getTaskQueue().hasPending());
+        EXPECT_TRUE(logged("OpenGL buffer " + std::to_string(name) + " released after its context: nothing to delete"));
+        f.deleteBuffers(static_cast<GLsizei>(names.size()), names.data());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(APIs, GLBufferTest,

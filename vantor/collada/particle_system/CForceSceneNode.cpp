@@ -45,6 +45,29 @@ void CForceSceneNode::onForceDeleted(const void* force) {
     drop(m_pForces);
 }
 
+void CForceSceneNode::holdTransformSource(scene::ISceneNode* node) {
+    m_transformSource = node != nullptr ? node : this;
+    // An ancestor lives while this node is under it; a counted reference on it would keep both alive for good.
+    m_heldTransformSource = m_transformSource == this || isAncestor(m_transformSource) ? nullptr : m_transformSource;
+}
+
+bool CForceSceneNode::isAncestor(const scene::ISceneNode* node) const {
+    for (const scene::ISceneNode* above = getParent(); above != nullptr; above = above->getParent()) {
+        if (above == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CForceSceneNode::onForceApplying() {
+    if (m_transformSource == this || m_heldTransformSource != nullptr || isAncestor(m_transformSource)) {
+        return;
+    }
+    // The source was an ancestor and this node has left it: it may be gone already.
+    setTransformSource(nullptr);
+}
+
 const core::aabbox3df& CForceSceneNode::getBoundingBox() const {
     static const core::aabbox3df empty = core::aabbox3df::empty();
     return empty;

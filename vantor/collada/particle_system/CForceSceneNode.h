@@ -22,6 +22,9 @@ static_assert(ESNT_FORCE == 0x66656164u);
 // and it holds the force's parameter block, which every force it makes for a particle system reads. The node
 // is never drawn. It keeps track of the forces it made: when it goes first, it takes them out of their systems
 // (they would read its block otherwise); when a system goes first, its forces tell the node.
+// The matrix in the block may belong to another node, the transform source: the node keeps that source alive
+// (its own ancestors through the parent links, any other node by a counted reference), and once an ancestor
+// source is no longer above it the force reads this node's own transformation instead.
 class CForceSceneNode : public scene::ISceneNode, private ps::IForceOrigin {
 public:
     ~CForceSceneNode() override;
@@ -41,7 +44,8 @@ public:
     // node has no force algorithm.
     virtual int32_t addToParticleSystem(ps::IParticleContext<ps::SParticle>& system);
     virtual int32_t addToParticleSystem(ps::IParticleContext<ps::GNPSParticle>& system);
-    // The node whose transformation the force reads.
+    // The node whose transformation the force reads (null: this node). Place the node under an ancestor source
+    // first: a source that is not yet an ancestor is held by a counted reference, which would close a cycle.
     virtual void setTransformSource(scene::ISceneNode* node) = 0;
     // true: the force reads the transform source's relative transformation; false: this node's absolute one.
     virtual void setIsAbsolute(bool absolute);
@@ -63,6 +67,9 @@ protected:
         return m_isAbsolute ? &m_transformSource->getRelativeTransformation() : &getAbsoluteTransformation();
     }
 
+    // Makes node (null: this node) the transform source and holds it.
+    void holdTransformSource(scene::ISceneNode* node);
+
     virtual void serializeValues(io::IAttributes& out) const = 0;
     virtual void deserializeValues(const io::IAttributes& in) = 0;
 
@@ -73,6 +80,9 @@ private:
     using FedForces = std::vector<std::pair<ps::IParticleContext<Particle>*, ps::PForce<Particle>*>>;
 
     void onForceDeleted(const void* force) override;
+    // Before a force acts: a source that nothing holds any more gives way to this node.
+    void onForceApplying() override;
+    bool isAncestor(const scene::ISceneNode* node) const;
     FedForces<ps::GNPSParticle>& fedForces(ps::GNPSParticle*) { return m_gnpsForces; }
     FedForces<ps::SParticle>& fedForces(ps::SParticle*) { return m_pForces; }
     template <class Particle> static void detachAll(FedForces<Particle>& forces);
@@ -80,12 +90,14 @@ private:
     CColladaDatabase m_database;
     const char* m_uid;
     bool m_isAbsolute;
+    Ptr<scene::ISceneNode> m_heldTransformSource; // a source that is not an ancestor
     FedForces<ps::GNPSParticle> m_gnpsForces;
     FedForces<ps::SParticle> m_pForces;
 };
 
 template <class Algorithm, class Particle>
 int32_t CForceSceneNode::attach(ps::IParticleContext<Particle>& system, const typename Algorithm::Parameters& block) {
+    onForceApplying(); // a deflector starts from a copy of the matrix
     auto* force = new ps::PForceProxy<Particle, Algorithm>(&block);
     force->origin = this;
     fedForces(static_cast<Particle*>(nullptr)).emplace_back(&system, force);

@@ -18,7 +18,7 @@ public:
     }
     // A null node puts this node back as the source.
     void setTransformSource(scene::ISceneNode* node) override {
-        m_transformSource = node != nullptr ? node : this;
+        holdTransformSource(node);
         pointMatrix();
     }
     void setIsAbsolute(bool absolute) override {
