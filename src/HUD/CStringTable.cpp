@@ -127,7 +127,7 @@ int CStringTable::Load(vantor::io::IReadFile& texts, vantor::io::IReadFile& offs
     }
     for (std::string& key : addedKeys) {
         // A key seen before keeps its first index; a key is compared up to its first 0 byte.
-        m_keyIndex.emplace(key.c_str(), static_cast<int>(m_keys.size()));
+        m_keyIndex.Add(key.c_str(), static_cast<int>(m_keys.size()));
         m_keys.push_back(std::move(key));
     }
     return 0;
@@ -143,7 +143,7 @@ void CStringTable::Clear() {
     m_textSize = 0;
     m_offsets.clear();
     m_keys.clear();
-    m_keyIndex.clear();
+    m_keyIndex.Clear();
 }
 
 const char* CStringTable::GetString(int index) const {
@@ -163,8 +163,7 @@ int CStringTable::GetIndexByKey(const char* key) const {
         prefixed = std::string(kKeyPrefix) + key;
         searched = prefixed;
     }
-    const auto found = m_keyIndex.find(searched);
-    return found != m_keyIndex.end() ? found->second : -1;
+    return m_keyIndex.Find(searched);
 }
 
 void CStringTable::GetKeyName(int index, char* buffer, size_t size) const {

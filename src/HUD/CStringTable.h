@@ -1,11 +1,11 @@
 #pragma once
 
+#include "HUD/CStringKeyIndex.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vantor::io {
@@ -51,9 +51,5 @@ private:
     std::vector<uint32_t> m_offsets;
     std::vector<std::string> m_keys;
     // Each key's first index, so that a lookup does not compare every key.
-    struct SKeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    std::unordered_map<std::string, int, SKeyHash, std::equal_to<>> m_keyIndex;
+    CStringKeyIndex m_keyIndex;
 };

@@ -7,11 +7,14 @@
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
 #include "Math/CapsuleTests.h"
+#include "Math/SegmentReach.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Physics/CPhysicsCollisionBody.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CTargetableComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/THitRecord.h"
 
@@ -59,6 +62,28 @@ bool MaskHasGroup(uint32_t mask, uint32_t group) {
 // Whether a pick considers the object at all (the checks both picks share).
 bool IsPickCandidate(const CGameObject& object, const CGameObject* excluded) {
     return &object != excluded && object.IsTargetableActive() && object.IsVisible() && !object.IsDead();
+}
+
+// The broad phase of the segment pick: false only when the segment surely misses every hit body of the
+// object's targetable, so that most objects of a zone cost a few loads and one distance. An object that may
+// use a ragdoll (whose bodies then stand in for the hit bodies) answers true and gets the exact test.
+bool MayBeHitBySegment(const CGameObject& object, const CSegmentReach& reach) {
+    const CTargetableComponent* targetable = object.GetTargetableComponent();
+    if (targetable == nullptr) {
+        return false; // no hit test at all
+    }
+    if (object.MayHaveRagdoll()) {
+        return true;
+    }
+    // The sphere around each body first, then, for the few it lets through, the body's own axis.
+    for (const std::unique_ptr<CPhysicsCollisionBody>& body : targetable->GetBodies()) {
+        if (reach.MayReach(body->GetCentre(), body->GetHitReach()) &&
+            reach.MayReachSegment(body->GetAxisStart(), body->GetAxisEnd(),
+                                  body->GetRadius() + CPhysicsCollisionBody::kHitInflation)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Calls visit(object) for each object of the active zones that the ray and volume picks test: a pick
@@ -284,12 +309,15 @@ bool CLevel::PickObjectOnRay(THitRecord& hit, const SPickRay* ray, int32_t kind,
 bool CLevel::PickTargetableObject(THitRecord& hit, const SCapsule& segment, const CGameObject* excluded,
                                   uint32_t groupMask) const {
     hit = THitRecord();
+    const CSegmentReach reach(segment);
     for (const CZone* zone : m_zoneManager.GetZones()) {
         if (zone->GetActiveCount() < 1) {
             continue;
         }
         for (CGameObject* object : zone->GetObjects()) {
-            if (!IsPickCandidate(*object, excluded) || !object->IsTargetablePickable() ||
+            // The objects the segment cannot touch are passed over first: the exact test would miss them.
+            if (!MayBeHitBySegment(*object, reach) || !IsPickCandidate(*object, excluded) ||
+                !object->IsTargetablePickable() ||
                 !MaskHasGroup(groupMask, CollisionGroupOf(*object))) {
                 continue;
             }

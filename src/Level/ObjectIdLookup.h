@@ -16,25 +16,25 @@ struct SObjectIdLookup {
     bool ambiguous = false;
 };
 
-// Looks an object up by id through the handle table's index instead of walking zone lists: the objects of
-// the id are few (mostly one), and each knows which zone list holds it. accepts(zone) says whether a zone's
-// list takes part in the search.
-template <class ZoneFilter> SObjectIdLookup LookUpObjectById(int32_t id, const ZoneFilter& accepts) {
-    const CHandleTable& table = CHandleTable::Get();
-    if (!table.ListsEveryObject()) {
+// The search when the id's home entry alone cannot answer: the id sits elsewhere or nowhere, several slots
+// hold it, or the table is not to be trusted. Kept out of line so that the common case below stays small
+// enough to be inlined at every caller.
+template <class ZoneFilter>
+[[gnu::noinline]] SObjectIdLookup LookUpObjectByIdSlowly(int32_t id, const ZoneFilter& accepts) {
+    if (!CHandleTable::Get().ListsEveryObject()) {
         return {nullptr, true};
     }
-    const CObjectIdIndex& index = table.GetObjectIds();
-    const CObjectIdIndex::SIdEntry* entry = index.Entry(id);
+    const CObjectIdIndex::SIdEntry* entry = CHandleTable::Get().GetObjectIds().Entry(id);
     if (entry == nullptr) {
         return {nullptr, false};
     }
-    // Mostly one object holds the id: its entry answers.
+    const CObjectIdIndex& index = CHandleTable::Get().GetObjectIds();
     if (entry->count == 1) {
-        if (entry->place == CObjectIdIndex::kSeveralPlaces) {
+        const void* place = index.PlaceOf(entry->head);
+        if (place == CObjectIdIndex::kSeveralPlaces) {
             return {nullptr, true};
         }
-        const bool found = entry->place != nullptr && accepts(*static_cast<const CZone*>(entry->place));
+        const bool found = place != nullptr && accepts(*static_cast<const CZone*>(place));
         return {found ? static_cast<CGameObject*>(entry->object) : nullptr, false};
     }
     CGameObject* found = nullptr;
@@ -55,4 +55,23 @@ template <class ZoneFilter> SObjectIdLookup LookUpObjectById(int32_t id, const Z
         found = static_cast<CGameObject*>(index.ObjectOf(slot));
     }
     return {found, false};
+}
+
+// Looks an object up by id through the handle table's index instead of walking zone lists: the objects of
+// the id are few (mostly one), and each knows which zone list holds it. accepts(zone) says whether a zone's
+// list takes part in the search.
+template <class ZoneFilter>
+[[gnu::always_inline]] inline SObjectIdLookup LookUpObjectById(int32_t id, const ZoneFilter& accepts) {
+    const CHandleTable& table = CHandleTable::Get();
+    const CObjectIdIndex::SIdEntry& home = table.GetObjectIds().HomeEntry(id);
+    const void* place = home.place;
+    // Mostly one object holds the id, its entry is the id's home and one zone list holds the object: the entry
+    // (which then names that list) answers. The tests are joined without short cuts: one branch, which the
+    // common case does not take.
+    const bool answers = (home.id == id) & (place != nullptr) & table.ListsEveryObject();
+    if (answers) [[likely]] {
+        const bool found = accepts(*static_cast<const CZone*>(place));
+        return {found ? static_cast<CGameObject*>(home.object) : nullptr, false};
+    }
+    return LookUpObjectByIdSlowly(id, accepts);
 }

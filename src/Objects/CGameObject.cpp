@@ -114,6 +114,9 @@ void CGameObject::AddComponent(IComponent* component) {
     case COMPONENT_NPC:
         m_hasNpc = true;
         break;
+    case COMPONENT_PHYSICS_RAGDOLL:
+        m_hadRagdoll = true;
+        break;
     default:
         break;
     }

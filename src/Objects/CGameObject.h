@@ -447,6 +447,11 @@ public:
     // The targetable behaviour's active flag (an inactive target is not picked by aiming); nothing without one.
     void SetTargetableActive(bool active);
     bool IsTargetablePickable() const;
+    // The targetable behaviour of the cache (null without one).
+    const CTargetableComponent* GetTargetableComponent() const { return m_targetable; }
+    // True once a ragdoll component was added (it stays true): the ragdoll's bodies may then stand in for the
+    // targetable's hit bodies.
+    bool MayHaveRagdoll() const { return m_hadRagdoll; }
     void SetTargetablePickable(bool pickable);
     bool HasTargetableDataFlag() const;
     void SetCollisionFilters(uint16_t group, uint16_t mask, bool save);
@@ -589,6 +594,8 @@ private:
     IComponent* m_actor = nullptr;
     IComponent* m_hfsm = nullptr;
     CTargetableComponent* m_targetable = nullptr;
+    // Beside the targetable: a pick's broad phase reads both.
+    bool m_hadRagdoll = false;
     IComponent* m_physicsObject = nullptr;
 
     CComponentBase* m_baseRecord = nullptr;

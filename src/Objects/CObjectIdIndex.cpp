@@ -1,13 +1,17 @@
 #include "Objects/CObjectIdIndex.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kFirstEntryCount = 64;
+// The table grows before more than one entry in this many is in use.
+constexpr size_t kLoadDivisor = 4;
 
 } // namespace
 
 void CObjectIdIndex::Grow() {
-    std::vector<SIdEntry> old(m_entries.empty() ? kFirstEntryCount : m_entries.size() * 2);
+    std::vector<SIdEntry> old(std::max(kFirstEntryCount, m_entries.size() * 2));
     old.swap(m_entries);
     m_mask = m_entries.size() - 1;
     for (const SIdEntry& entry : old) {
@@ -19,6 +23,7 @@ void CObjectIdIndex::Grow() {
 
 void CObjectIdIndex::Free(size_t entry) {
     m_entries[entry].count = 0;
+    m_entries[entry].place = nullptr;
     --m_used;
     for (size_t next = (entry + 1) & m_mask; m_entries[next].count != 0; next = (next + 1) & m_mask) {
         // An entry stays when its home lies cyclically after the hole and no further than itself.
@@ -28,13 +33,15 @@ void CObjectIdIndex::Free(size_t entry) {
         }
         m_entries[entry] = m_entries[next];
         m_entries[next].count = 0;
+        m_entries[next].place = nullptr;
         entry = next;
     }
 }
 
 void CObjectIdIndex::TakeFirst(SIdEntry& entry) const {
     entry.object = m_links[entry.head].object;
-    entry.place = m_links[entry.head].place;
+    const void* place = m_links[entry.head].place;
+    entry.place = entry.count == 1 && place != kSeveralPlaces ? place : nullptr;
 }
 
 void CObjectIdIndex::List(uint32_t slot, int32_t id, void* object) {
@@ -46,7 +53,7 @@ void CObjectIdIndex::List(uint32_t slot, int32_t id, void* object) {
     if (slot >= m_links.size()) {
         m_links.resize(static_cast<size_t>(slot) + 1);
     }
-    if ((m_used + 1) * 2 > m_entries.size()) {
+    if ((m_used + 1) * kLoadDivisor > m_entries.size()) {
         Grow();
     }
     SIdEntry& entry = m_entries[Find(id)];
@@ -69,7 +76,7 @@ void CObjectIdIndex::SetPlace(uint32_t slot, const void* place) {
     SLink& link = m_links[slot];
     link.place = place;
     if (link.listed && link.previous == 0) {
-        m_entries[Find(link.id)].place = place;
+        TakeFirst(m_entries[Find(link.id)]);
     }
 }
 

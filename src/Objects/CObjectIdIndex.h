@@ -17,7 +17,9 @@ public:
     static constexpr char kSeveralPlacesMarker = 0;
     static constexpr const void* kSeveralPlaces = &kSeveralPlacesMarker;
 
-    // An id's entry: its slots (count, the first of the chain) and the object and place of the first.
+    // An id's entry: its slots (count, the first of the chain), the first slot's object and, when the id has
+    // that one slot only and one list holds it, its place (null otherwise, and in a free entry): then the
+    // entry alone answers a lookup.
     struct SIdEntry {
         int32_t id = 0;
         uint32_t count = 0; // 0 marks a free entry
@@ -36,12 +38,12 @@ public:
 
     // The entry of the id; null when no slot is listed under it.
     const SIdEntry* Entry(int32_t id) const {
-        if (m_mask == 0) {
-            return nullptr;
-        }
         const SIdEntry& entry = m_entries[Find(id)];
         return entry.count != 0 ? &entry : nullptr;
     }
+    // The entry where a search for the id starts: the id's own when it is listed there, else a free entry or
+    // another id's (see Entry for the search).
+    const SIdEntry& HomeEntry(int32_t id) const { return m_entries[EntryOf(id)]; }
     // The chain of an entry's slots beyond its first: the next slot, 0 at the end, and each slot's object and
     // place.
     uint32_t Next(uint32_t slot) const { return m_links[slot].next; }
@@ -78,7 +80,11 @@ private:
     void TakeFirst(SIdEntry& entry) const;
 
     std::vector<SLink> m_links;      // by slot
-    std::vector<SIdEntry> m_entries; // a power of two, at most half in use
-    size_t m_mask = 0;               // entry count - 1; 0 before the first entry
+    // A power of two, at most a quarter in use once anything is listed: ids in runs or steps (a level's, the
+    // run-time ids counted up) then land on entries of their own, so a lookup mostly reads one entry and
+    // takes no branch it could mispredict. One free entry before anything is listed, so that a lookup needs
+    // no check of its own for the empty index.
+    std::vector<SIdEntry> m_entries = std::vector<SIdEntry>(1);
+    size_t m_mask = 0; // entry count - 1
     size_t m_used = 0;
 };

@@ -112,6 +112,7 @@ void CPhysicsCollisionBody::SetWorldTransform(const vantor::core::matrix4& trans
         m_axisStart = m_centre;
         m_axisEnd = m_centre;
     }
+    m_hitReach = m_axisStart.getDistanceFrom(m_axisEnd) * 0.5f + m_radius + kHitInflation;
     m_object->setWorldTransform(ToBullet(transform));
     // The broad phase keeps the old box until told: without this, rays would miss the body at its new
     // place (and still find it at the old one) until the world's next step.

@@ -85,6 +85,8 @@ public:
     const vantor::core::vector3df& GetCentre() const { return m_centre; }
     const vantor::core::vector3df& GetAxisStart() const { return m_axisStart; }
     const vantor::core::vector3df& GetAxisEnd() const { return m_axisEnd; }
+    // How far from the centre HitTestCapsule can find the body: half the axis, the radius and the inflation.
+    float GetHitReach() const { return m_hitReach; }
     const vantor::core::matrix4& GetWorldTransform() const { return m_worldTransform; }
     btCollisionObject* GetBulletObject() const { return m_object.get(); }
 
@@ -111,6 +113,7 @@ private:
     vantor::core::vector3df m_centre;
     vantor::core::vector3df m_axisStart;
     vantor::core::vector3df m_axisEnd;
+    float m_hitReach = 0.0f;
     std::unique_ptr<btConvexShape> m_shape;
     std::unique_ptr<btCollisionObject> m_object;
     btCollisionWorld* m_world = nullptr;

@@ -16,6 +16,7 @@
 #include "Physics/BulletVectors.h"
 #include "Physics/CGameCollisionDispatcher.h"
 #include "Physics/CPhysicsWorldMember.h"
+#include "Physics/CRayCandidates.h"
 #include "Physics/PhysicsQueryCallbacks.h"
 #include "Player/THitRecord.h"
 
@@ -220,6 +221,8 @@ struct CPhysicsWorld::SBulletWorld {
     btDbvtBroadphase broadphase;
     CConstraintSolver solver;
     CDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    // What the broad phase finds along a long ray, kept for its segments (and its room for the next ray).
+    CRayCandidates rayCandidates;
 
     static btDefaultCollisionConstructionInfo ConstructionInfo() {
         btDefaultCollisionConstructionInfo info;
@@ -659,12 +662,24 @@ bool CPhysicsWorld::RayTestClosest(const vantor::core::vector3df& from, const va
     if (length * length > kRaySegmentLength * kRaySegmentLength) {
         segments = std::clamp(static_cast<int>(std::floor(length / kRaySegmentLength)), 1, kMaxRaySegments);
     }
+    // The broad phase is asked once for the whole ray; each segment tests what it found.
+    if (segments > 1) {
+        m_world->rayCandidates.Gather(m_world->broadphase, start, end);
+    }
     for (int segment = 0; segment < segments; ++segment) {
         const btVector3 a = start.lerp(end, btScalar(segment) / btScalar(segments));
         const btVector3 b = start.lerp(end, btScalar(segment + 1) / btScalar(segments));
+        if (segments > 1 && !m_world->rayCandidates.AnyBoxMeets(a, b)) {
+            ++m_lastRaySegments;
+            continue;
+        }
         CClosestRayResultCallback callback(a, b, group, mask, ignore);
         callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-        m_world->world.rayTest(a, b, callback);
+        if (segments > 1) {
+            m_world->rayCandidates.TestSegment(a, b, callback);
+        } else {
+            m_world->world.rayTest(a, b, callback);
+        }
         ++m_lastRaySegments;
         if (!callback.hasHit()) {
             continue;

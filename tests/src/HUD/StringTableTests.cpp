@@ -126,6 +126,39 @@ TEST(StringTableTest, KeysAreFoundExactlyWithTheirPrefix) {
     }
 }
 
+// Thousands of keys over two file sets: every key is found at its first index (the second set numbers on
+// and its repeats of the first set's keys keep the first index), a key holding a 0 byte is found by its part
+// before it, and near misses of listed keys (one byte changed, one short, one more) are not found.
+TEST(StringTableTest, ManyKeysAreFoundAtTheirFirstIndexAndNearMissesAreNot) {
+    constexpr int kPerSet = 1500;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    for (int i = 0; i < kPerSet; ++i) {
+        first.push_back("STR_MENU_ITEM_" + std::to_string(i) + "_LABEL");
+        second.push_back(i % 5 == 0 ? first[static_cast<size_t>(i)] : "STR_HUD_" + std::to_string(i * 31));
+    }
+    second.back() = std::string("STR_CUT\0TAIL", 12);
+    CStringTable table;
+    ASSERT_EQ(Load(table, WriteStringTable(std::vector<std::string>(kPerSet, "t"), first)), 0);
+    ASSERT_EQ(Load(table, WriteStringTable(std::vector<std::string>(kPerSet, "t"), second)), 0);
+    for (int i = 0; i < kPerSet; ++i) {
+        const std::string& key = first[static_cast<size_t>(i)];
+        ASSERT_EQ(table.GetIndexByKey(key.c_str()), i) << key;
+        ASSERT_EQ(table.GetIndexByKey(key.substr(4).c_str()), i) << key << " without its prefix";
+        if (i % 5 != 0 && i + 1 < kPerSet) {
+            const std::string& later = second[static_cast<size_t>(i)];
+            ASSERT_EQ(table.GetIndexByKey(later.c_str()), kPerSet + i) << later;
+        }
+        std::string changed = key;
+        changed[changed.size() / 2] ^= 0x20;
+        for (const std::string& miss : {changed, key.substr(0, key.size() - 1), key + "S"}) {
+            ASSERT_EQ(table.GetIndexByKey(miss.c_str()), -1) << miss;
+        }
+    }
+    EXPECT_EQ(table.GetIndexByKey("STR_CUT"), 2 * kPerSet - 1);
+    EXPECT_EQ(table.GetIndexByKey("STR_CUT\x01TAIL"), -1);
+}
+
 // A key is copied cut to the buffer with its 0 byte, one trailing blank dropped.
 TEST(StringTableTest, AKeyIsCopiedCutToTheBufferWithoutItsTrailingBlank) {
     CStringTable table;

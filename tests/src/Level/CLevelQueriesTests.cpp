@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -296,6 +297,55 @@ TEST_F(CLevelQueriesTest, PicksSkipInactiveZonesAndUnflaggedTargets) {
     // The target flag is not asked by the targetable pick.
     const SCapsule segment{{0, 0, 1}, {0, 10, 1}, 0.0f};
     EXPECT_TRUE(level.PickTargetableObject(hit, segment, nullptr, 0x1));
+}
+
+// The segment pick passes over the targets its segment cannot touch before their hit test: it still picks
+// what testing every target in zone order picks (object, body, distance and point), for segments that
+// graze a target's capsule just inside and just outside its reach, pass along it, end inside it, and for a
+// segment that is a point.
+TEST_F(CLevelQueriesTest, TheSegmentPickAnswersAsTestingEveryTargetInZoneOrder) {
+    CZone& zone = AddZone(1);
+    std::vector<CGameObject*> targets;
+    for (int i = 0; i < 40; ++i) {
+        targets.push_back(&MakeTarget(zone, {static_cast<float>(i % 8) * 3.0f, static_cast<float>(i / 8) * 4.0f, 0}));
+    }
+    // The hit test's reach from a target's axis: its radius 0.5 and the hit inflation 0.02.
+    const float reach = 0.52f;
+    std::vector<SCapsule> segments;
+    for (const float radius : {0.0f, 0.3f, 1.0f}) {
+        for (const float past : {-0.001f, 0.0f, 0.001f, 0.01f}) {
+            const float side = reach + radius + past;
+            segments.push_back({{-5.0f, side, 1.0f}, {30.0f, side, 1.0f}, radius});   // along a row, beside it
+            segments.push_back({{side, -5.0f, 2.5f}, {side, 30.0f, 2.5f}, radius});   // along a column
+            segments.push_back({{0, 0, 2.0f + side}, {21.0f, 16.0f, 2.0f + side}, radius}); // over the heads
+            segments.push_back({{3.0f + side, 4.0f, 1.0f}, {3.0f + side, 4.0f, 1.0f}, radius}); // a point
+        }
+        segments.push_back({{-5.0f, -5.0f, 0.5f}, {6.0f, 8.0f, 1.5f}, radius});    // diagonal, ending inside
+        segments.push_back({{6.0f, 4.0f, -3.0f}, {6.0f, 4.0f, 5.0f}, radius});     // down a target's axis
+        segments.push_back({{12.0f, 30.0f, 1.0f}, {12.0f, -5.0f, 1.0f}, radius});  // through a column
+    }
+    int hits = 0;
+    for (const SCapsule& segment : segments) {
+        THitRecord expected;
+        for (CGameObject* target : targets) {
+            target->TargetableHitTest(segment, expected, 1);
+        }
+        THitRecord picked;
+        const bool found = level.PickTargetableObject(picked, segment, nullptr, 0x1);
+        const auto where = [&segment] {
+            return std::to_string(segment.start.X) + "," + std::to_string(segment.start.Y) + "," +
+                   std::to_string(segment.start.Z) + " r " + std::to_string(segment.radius);
+        };
+        ASSERT_EQ(found, expected.object != nullptr) << where();
+        EXPECT_EQ(picked.object, expected.object) << where();
+        EXPECT_EQ(picked.bodyIndex, expected.bodyIndex) << where();
+        EXPECT_EQ(picked.distanceSq, expected.distanceSq) << where();
+        EXPECT_EQ(picked.point, expected.point) << where();
+        hits += found ? 1 : 0;
+    }
+    // The table holds hits and misses both.
+    EXPECT_GT(hits, 10);
+    EXPECT_LT(hits, static_cast<int>(segments.size()) - 10);
 }
 
 TEST_F(CLevelQueriesTest, GameplayIsOnTopInASessionOrUnderTheGamePlayState) {

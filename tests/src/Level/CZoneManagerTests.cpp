@@ -207,6 +207,52 @@ TEST_F(CZoneManagerTest, FindingAnObjectByIdAnswersAsTheWalkOverTheZonesDoes) {
     }
 }
 
+// Many ids drawn from a wide range share the index's home entries, so lookups go past their home entry, and
+// the index grows while objects come and is emptied entry by entry while they go (the later entries of a run
+// moving back into the freed ones): every lookup still answers as the walk does, a freed id included.
+TEST_F(CZoneManagerTest, IdsSharingHomeEntriesAreFoundAsTheWalkFindsThem) {
+    AddZone(1).AddActiveRef();
+    AddZone(2);
+    std::mt19937 random(521);
+    std::vector<CGameObject*> objects;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 600; ++i) {
+        auto* object = new CGameObject(1);
+        // Every tenth id is taken twice: two objects of one id answer through the walk.
+        const int32_t id = i % 10 == 9 ? ids[static_cast<size_t>(i - 1)] : static_cast<int32_t>(random() % 1000000);
+        object->SetId(id);
+        object->SetZone(zones.GetZones()[static_cast<size_t>(i % 2)]);
+        objects.push_back(object);
+        ids.push_back(id);
+    }
+    for (CZone* zone : zones.GetZones()) {
+        zone->ApplyPendingObjects();
+    }
+    const auto expectLikeTheWalk = [&](const char* when) {
+        for (const int32_t id : ids) {
+            ASSERT_EQ(zones.FindObject(id), WalkZonesForObject(zones.GetZones(), id, false)) << when << " " << id;
+            ASSERT_EQ(level.FindObjectInActiveZones(id), WalkZonesForObject(zones.GetZones(), id, true))
+                << when << " " << id;
+        }
+    };
+    expectLikeTheWalk("listed");
+    std::shuffle(objects.begin(), objects.end(), random);
+    while (!objects.empty()) {
+        const size_t half = objects.size() / 2;
+        for (size_t i = half; i < objects.size(); ++i) {
+            objects[i]->SetZone(nullptr);
+        }
+        for (CZone* zone : zones.GetZones()) {
+            zone->ApplyPendingObjects();
+        }
+        for (size_t i = half; i < objects.size(); ++i) {
+            delete objects[i];
+        }
+        objects.resize(half);
+        expectLikeTheWalk("after removals");
+    }
+}
+
 TEST_F(CZoneManagerTest, TheCameraFindsItsZoneByBoxesThenFollowsItThroughPortals) {
     CZone& west = AddZone(1);
     CZone& east = AddZone(2);

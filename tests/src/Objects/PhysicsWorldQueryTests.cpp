@@ -6,14 +6,17 @@
 #include "Objects/Records/CComponentCollision.h"
 #include "Physics/CPhysicsCollisionBody.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/PhysicsQueryCallbacks.h"
 #include "Player/THitRecord.h"
 
 #include "ComponentWorldFixture.h"
 #include "tools/objects/CollisionMeshWriter.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -123,6 +126,72 @@ TEST_F(PhysicsWorldQueryTest, LongRaysAreCutIntoSegmentsTestedInOrderUntilOneHit
         if (c.wallAt) {
             EXPECT_NEAR(point.X, *c.wallAt - 0.5f, 1e-3f);
             EXPECT_EQ(physics.GetLastHitObject(), &wallOwner);
+        }
+    }
+}
+
+// A long ray's segments ask the broad phase once for the whole ray: every ray still answers what the world's
+// own ray test of each segment in turn answers (hit, point, normal, object, segments tested), through boxes
+// near segment ends, a floor mesh, hit bodies the mask lets through or not, and rays starting inside a box.
+TEST_F(PhysicsWorldQueryTest, LongRaysAnswerAsTheWorldsRayTestOfEachSegmentInTurn) {
+    MakeFloor("floor", -1.0f, 3);
+    std::vector<CGameObject*> owners;
+    const float wallsAt[] = {64.0f, 125.0f, 250.0f, 380.0f, 700.0f};
+    for (const float x : wallsAt) {
+        owners.push_back(&MakeObject());
+        AddBoxWall(owners.back(), btTransform(btQuaternion::getIdentity(), btVector3(x, 0, 2)), btVector3(0.5f, 3, 3));
+    }
+    CGameObject& bodyOwner = MakeObject();
+    MakeBody(bodyOwner, 0x0400, {500.0f, 0.0f, 2.0f});
+    MakeBody(bodyOwner, 0x0001, {600.0f, 0.0f, 2.0f});
+    const struct {
+        vector3df from;
+        vector3df to;
+        uint16_t mask;
+    } cases[] = {
+        {{0, 0, 2}, {1000, 0, 2}, 0xFFFF},      {{0, 0, 2}, {1000, 0, 2}, 0x0400},
+        {{126, 0, 2}, {1000, 0, 2}, 0xFFFF},    {{126, 0, 2}, {1000, 0, 2}, 0x0401},
+        {{0, 4, 2}, {1000, 4, 2}, 0xFFFF},      {{0, 2.9f, 4.9f}, {800, 2.9f, 4.9f}, 0xFFFF},
+        {{125, 0, 2}, {900, 0, 2}, 0xFFFF},     {{0, 0, 40}, {900, 0, -20}, 0xFFFF},
+        {{0, 30, 30}, {300, -30, -30}, 0xFFFF}, {{999, 0, 2}, {0, 0, 2}, 0xFFFF},
+        {{0, 0, 0}, {0, 0, 300}, 0xFFFF},       {{-500, -500, 5}, {500, 500, -5}, 0x0002},
+        {{-45, 0, 10}, {400, 0, -90}, 0xFFFF},  {{-600, 0, 30}, {600, 0, -30}, 0xFFFF},
+        {{-600, 0, 30}, {600, 0, -30}, 0x0400},
+    };
+    btCollisionWorld& world = *physics.GetCollisionWorld();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.X << "," << c.from.Y << "," << c.from.Z << " to " << c.to.X << ","
+                                        << c.to.Y << "," << c.to.Z << " mask " << c.mask);
+        const btVector3 start(c.from.X, c.from.Y, c.from.Z);
+        const btVector3 end(c.to.X, c.to.Y, c.to.Z);
+        const float length = (end - start).length();
+        const int segments = length > 64.0f ? std::clamp(static_cast<int>(std::floor(length / 64.0f)), 1, 8) : 1;
+        std::optional<btVector3> expectedPoint;
+        btVector3 expectedNormal;
+        const btCollisionObject* expectedObject = nullptr;
+        int expectedSegments = 0;
+        for (int segment = 0; segment < segments && !expectedPoint; ++segment) {
+            const btVector3 a = start.lerp(end, btScalar(segment) / btScalar(segments));
+            const btVector3 b = start.lerp(end, btScalar(segment + 1) / btScalar(segments));
+            CClosestRayResultCallback callback(a, b, 1, c.mask);
+            callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+            world.rayTest(a, b, callback);
+            ++expectedSegments;
+            if (callback.hasHit()) {
+                expectedPoint = callback.m_hitPointWorld;
+                expectedNormal = callback.m_hitNormalWorld;
+                expectedObject = callback.m_collisionObject;
+            }
+        }
+        vector3df point;
+        vector3df normal;
+        ASSERT_EQ(physics.RayTest(c.from, c.to, point, normal, 1, c.mask), expectedPoint.has_value());
+        EXPECT_EQ(physics.GetLastRaySegments(), expectedSegments);
+        if (expectedPoint) {
+            EXPECT_EQ(point, vector3df(expectedPoint->x(), expectedPoint->y(), expectedPoint->z()));
+            EXPECT_EQ(normal, vector3df(expectedNormal.x(), expectedNormal.y(), expectedNormal.z()));
+            EXPECT_EQ(physics.GetLastHitObject(),
+                      GetGameObjectOfCollider(static_cast<const SPhysicsUserData*>(expectedObject->getUserPointer())));
         }
     }
 }
