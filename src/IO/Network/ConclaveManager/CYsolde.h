@@ -32,7 +32,6 @@ public:
 private:
     uint8_t m_ready = 0;
     uint8_t m_failed = 0;
-    uint8_t m_unused = 0;
     BKonlineLib::AuthorizeParam m_parameters;
     BKonlineLib::YsoldeComponent* m_component;
 };
