@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -317,7 +318,7 @@ void TrackingManager::AddToMessage(std::string text, bool priority) {
         // The next update in Idle starts a send.
         m_sendTimerMs = -1;
     } else {
-        message.packageId = m_packageCounter == -1 ? -1 : ++m_packageCounter;
+        message.packageId = m_packageCounter == -1 ? -1 : NextPackageId();
     }
     messages.push_back(std::move(message));
 }
@@ -497,11 +498,20 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok, int32_t httpStat
     m_state = State::Idle;
 }
 
+int32_t TrackingManager::NextPackageId() {
+    // A counter from a queue file or a server's answer can stand at the 32-bit limit: the ids stay there rather
+    // than run past it.
+    if (m_packageCounter < std::numeric_limits<int32_t>::max()) {
+        ++m_packageCounter;
+    }
+    return m_packageCounter;
+}
+
 void TrackingManager::AcknowledgePackages(int32_t lastId) {
     for (std::size_t index = 0; index < m_normalMessages.size();) {
         Message& message = m_normalMessages[index];
         if (message.packageId == -1) {
-            message.packageId = ++m_packageCounter;
+            message.packageId = NextPackageId();
             continue; // examined again with its number
         }
         if (message.packageId >= 0 && message.packageId <= lastId) {

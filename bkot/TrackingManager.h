@@ -169,6 +169,8 @@ private:
     void AddToMessage(std::string text, bool priority);
     void AddToBatch(const std::string& text, int32_t type);
     void AcknowledgePackages(int32_t lastId);
+    // The package counter moved on by one, held at the 32-bit limit.
+    int32_t NextPackageId();
     void DropRejectedPackage();
 
     static TrackingManager* s_instance;

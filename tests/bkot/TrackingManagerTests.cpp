@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -437,6 +438,19 @@ TEST_F(TrackingManagerTest, PackagesSavedAfterADamagedOrCutDataFileAreReadAtTheN
         EXPECT_NE(texts.find("\"a\" : 7"), std::string::npos) << "the new package is read: " << texts;
         EXPECT_LE(next.GetNormalMessages().size(), entry.kept.size() + 1) << texts;
     }
+}
+
+// A queue file whose package counter stands at the 32-bit limit (found by fuzzing): the next package keeps the
+// limit as its id instead of running past it.
+TEST_F(TrackingManagerTest, APackageCounterAtItsLimitStaysThere) {
+    std::string header(4, '\xff');
+    header += std::string("\xff\xff\xff\x7f", 4);
+    sandbox.Write("Documents/tracking_data1.dat", header);
+    OfflineTracker tracker;
+    tracker.AddEvent(300, 0, {7});
+    tracker.Update(16);
+    ASSERT_EQ(tracker.GetNormalMessages().size(), 1u);
+    EXPECT_EQ(tracker.GetNormalMessages()[0].packageId, std::numeric_limits<int32_t>::max());
 }
 
 } // namespace
