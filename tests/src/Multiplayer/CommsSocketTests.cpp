@@ -233,9 +233,20 @@ TEST_F(CommsSocketTest, PeersDiscoverJoinAndExchangeReliableMessagesWithPings) {
 
     // A measured round trip is smoothed with the next ping answer: 90 % the old, 10 % the new. (The clock
     // moves a millisecond per update here, so the ping counts updates rather than real time.)
+    // The clock stops short of the next ping period, so that on a slow machine no second ping goes out before the
+    // first one's answer has come.
     host.Transport().InitRtt(device, 500);
     clock.Advance(Comms::kPingPeriodMs);
-    ASSERT_TRUE(PumpUntil({&host, &client}, [&] { return host.Transport().GetDeviceRtt(device) != 500; }));
+    int32_t advanced = 0;
+    ASSERT_TRUE(vesk::testing::eventually([&] {
+        host.UpdateTransport();
+        client.UpdateTransport();
+        if (advanced < Comms::kPingPeriodMs - 1) {
+            clock.Advance(1);
+            ++advanced;
+        }
+        return host.Transport().GetDeviceRtt(device) != 500;
+    }));
     const int32_t ping = host.Transport().GetDevicePing(device);
     EXPECT_GT(ping, 0);
     EXPECT_EQ(host.Transport().GetDeviceRtt(device), (500 * 90 + ping * 10) / 100);
