@@ -128,9 +128,10 @@ TEST(SignInScreensRunTest, ANewerVersionAndAPrizeShowTheirScreensAndALostLobbyIt
     ExpectCleanEnd(road.program);
     const std::string& log = road.program.output;
     EXPECT_EQ(log.find("frames run: terminating"), std::string::npos) << "the script ended the run\n" << log;
+    // The prize screen comes within the sign-in, which says "signed in" once it has ended.
     const std::vector<std::string> screens{ScreenInFront(COnlineSignInState::kScreenVersionNotice),
-                                           "[online] signed in\n",
                                            ScreenInFront(COnlineSignInState::kScreenPrize),
+                                           "[online] signed in\n",
                                            ScreenInFront(tools::kSampleOnlineHubScreen),
                                            ScreenInFront(tools::kSampleRoomListScreen),
                                            ScreenInFront(CConnectionLostState::kScreen),
