@@ -1,5 +1,7 @@
 #include "platform/app/AlertPanelPainter.h"
 
+#include "platform/app/Utf8Text.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -44,31 +46,6 @@ std::mutex& ShownLock() {
 std::optional<AlertPanelPainter::Contents>& ShownContents() {
     static std::optional<AlertPanelPainter::Contents> shown;
     return shown;
-}
-
-// The code points of a UTF-8 text; a broken sequence counts each of its bytes as one.
-std::u32string CodePoints(const std::string& text) {
-    std::u32string points;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80           ? 1
-                           : (byte >> 5) == 0x6  ? 2
-                           : (byte >> 4) == 0xE  ? 3
-                           : (byte >> 3) == 0x1E ? 4
-                                                 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            points.push_back(byte);
-            ++i;
-            continue;
-        }
-        char32_t point = length == 1 ? byte : byte & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            point = (point << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        }
-        points.push_back(point);
-        i += static_cast<std::size_t>(length);
-    }
-    return points;
 }
 
 // The upright image being painted: pixel (x, y) counted from the top left.
@@ -221,7 +198,7 @@ private:
 // The text broken into lines at spaces so that each fits the width (a word wider than the width stands alone).
 std::vector<std::u32string> WrapLines(const std::string& text, int width, int sizePixels, bool bold) {
     std::vector<std::u32string> paragraphs(1);
-    for (const char32_t point : CodePoints(text)) {
+    for (const char32_t point : Utf8CodePoints(text)) {
         if (point == U'\n') {
             paragraphs.emplace_back();
         } else {
@@ -328,7 +305,7 @@ void AlertPanelPainter::Paint(const Contents& alert, int width, int height, floa
     const int rule = std::max(1, px(0.5f));
     const int buttonTextTop = (px(kButtonHeight) - px(kButtonTextSize)) / 2;
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        const std::u32string text = CodePoints(alert.buttons[i]);
+        const std::u32string text = Utf8CodePoints(alert.buttons[i]);
         int buttonLeft = left;
         int buttonWidth = panelWidth;
         int buttonTop = y + static_cast<int>(i) * px(kButtonHeight);

@@ -1,11 +1,12 @@
 #include "platform/ui/TextMetrics.h"
 
+#include "platform/app/Utf8Text.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdio>
 #include <mutex>
-#include <vector>
 
 namespace platform::ui {
 
@@ -14,31 +15,6 @@ namespace {
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// The code points of a UTF-8 text; a broken sequence counts each of its bytes as one.
-std::vector<char32_t> CodePoints(const std::string& text) {
-    std::vector<char32_t> points;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80           ? 1
-                           : (byte >> 5) == 0x6  ? 2
-                           : (byte >> 4) == 0xE  ? 3
-                           : (byte >> 3) == 0x1E ? 4
-                                                 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            points.push_back(byte);
-            ++i;
-            continue;
-        }
-        char32_t point = length == 1 ? byte : byte & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            point = (point << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        }
-        points.push_back(point);
-        i += static_cast<std::size_t>(length);
-    }
-    return points;
-}
 
 // Byte length of the first n code points.
 std::size_t PrefixBytes(const std::string& text, std::size_t codePoints) {
@@ -84,7 +60,7 @@ public:
         // 26.6 fixed point, at 72 dots per inch: one pixel per point.
         FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(font.size * 64.0f), 72, 72);
         FT_Pos advance = 0;
-        for (char32_t point : CodePoints(text)) {
+        for (char32_t point : platform::app::Utf8CodePoints(text)) {
             if (FT_Load_Char(face, point, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
                 advance += face->glyph->advance.x;
             }
@@ -117,7 +93,7 @@ std::unique_ptr<TextMetrics> MakeFreeTypeTextMetrics() {
 }
 
 float FixedAdvanceTextMetrics::widthOf(const std::string& text, const UIFont& font) const {
-    return static_cast<float>(CodePoints(text).size()) * font.size * m_advancePerPoint;
+    return static_cast<float>(platform::app::Utf8CodePoints(text).size()) * font.size * m_advancePerPoint;
 }
 
 std::shared_ptr<const TextMetrics> CurrentTextMetrics() {
@@ -137,7 +113,7 @@ std::string TruncateTail(const std::string& text, const UIFont& font, float widt
     if (metrics.widthOf(text, font) <= width) {
         return text;
     }
-    const std::size_t points = CodePoints(text).size();
+    const std::size_t points = platform::app::Utf8CodePoints(text).size();
     for (std::size_t keep = points; keep-- > 0;) {
         const std::string cut = text.substr(0, PrefixBytes(text, keep)) + kEllipsis;
         if (metrics.widthOf(cut, font) <= width) {
