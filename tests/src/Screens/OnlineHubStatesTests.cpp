@@ -11,6 +11,8 @@
 #include "Screens/MatchInvite.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Progress/CPlayerStats.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Screens/OnlineAvatarPicture.h"
 #include "Screens/RoomSettingsText.h"
 #include "BKXPlayer/src/Online/Base64.h"
@@ -332,6 +334,22 @@ TEST_F(OnlineHubTest, LeavingTheHubTearsTheOnlineLayerDown) {
     EXPECT_EQ(hub.GetMatchServices(), nullptr);
     EXPECT_NE(&hub.GetLobby(), skin) << "a fresh lobby client took the old one's place";
     EXPECT_EQ(hub.GetLobby().GetMPLobby(), nullptr);
+}
+
+TEST_F(OnlineHubTest, LeavingTheHubEndsTheBackEndSignInAndKeepsTheStatisticsText) {
+    ConclaveManager backEnd("me", "secret");
+    backEnd.CreateConfiguration();
+    backEnd.CreateAuthentication();
+    backEnd.GetStorage()->SetStatisticsText("kills=3");
+    backEnd.SetPlayerRoomText("room 7");
+    game->GetStateStack().PushState(new COnlineHubState);
+    Command("PopState");
+    EXPECT_EQ(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_EQ(backEnd.GetConfiguration(), nullptr);
+    EXPECT_EQ(backEnd.GetAuthentication(), nullptr) << "the next sign-in authorises again";
+    ASSERT_NE(backEnd.GetStorage(), nullptr);
+    EXPECT_EQ(backEnd.GetStorage()->GetStatisticsText(), "kills=3");
+    EXPECT_EQ(backEnd.GetPlayerRoomText(), "");
 }
 
 TEST_F(OnlineHubTest, ALostConnectionReplacesTheHub) {
