@@ -251,6 +251,7 @@ TEST_F(OnlineHubTest, TheQuickMatchJoinsARoomWhoseMemberIsThreeLevelsAway) {
     }
     session.LoadLevelXpTable(&levels);
     session.SetExperience(400);
+    session.SetEvolveCount(2);
     ASSERT_EQ(session.GetLevelForXp(session.GetExperience()), 5);
     lists = {{{"far", 1, "1|0|10|15|12|1|0|0|1|1|0|12"}, {"near", 1, "4|0|10|15|12|1|0|0|1|1|0|8"}}};
     game->GetStateStack().PushState(new COnlineHubState);
@@ -260,6 +261,8 @@ TEST_F(OnlineHubTest, TheQuickMatchJoinsARoomWhoseMemberIsThreeLevelsAway) {
     EXPECT_EQ(CLevelCatalogue::Get()->GetCurrentLevel(), 4) << "the near room's level";
     EXPECT_EQ(skin->GetCurrentRoom().name, "near");
     EXPECT_TRUE(Top<COnlineRoomState>()->IsAutoStart());
+    ASSERT_TRUE(Pump([&] { return Requests(15) == 1; }));
+    EXPECT_NE(LastBody(15).find("400|2"), std::string::npos) << "the join carries the player's XP and evolve count";
     session.LoadLevelXpTable(nullptr);
 }
 
