@@ -452,6 +452,8 @@ void CMenuManager::Unload() {
     m_commandPending = false;
     ReleaseStoreFonts(m_storeFonts);
     ClearStoreFonts(m_storeFonts);
+    // Nothing is loaded any more: the next LoadStep reads the container again from its first step.
+    RestartLoading();
 }
 
 CGameObjectManager* CMenuManager::GetObjectLibrary() {

@@ -88,7 +88,7 @@ public:
     void Deactivate();
     // Deletes every loaded menu object (widgets whose parent was missing included) and the script host
     // this manager made, unloads the menus' sprite sheets and map pictures and lets the video driver release
-    // what only they held.
+    // what only they held; IsLoaded() is false afterwards.
     void Unload();
 
     // --- Frame ----------------------------------------------------------------------------------------

@@ -225,7 +225,7 @@ void CLobbySkin::GetRoomInfo(int index) {
     }
 }
 
-void CLobbySkin::JoinRoom(int index, const std::string& password) {
+void CLobbySkin::JoinRoom(int index, const std::string& playerLine) {
     if (index < 0 || static_cast<size_t>(index) >= m_rooms.size()) {
         bkf::Printf("CLobbySkin::JoinRoom: no room %d in a list of %zu", index, m_rooms.size());
         m_requestState = kRequestFailed;
@@ -233,7 +233,7 @@ void CLobbySkin::JoinRoom(int index, const std::string& password) {
     }
     m_currentRoom = m_rooms[static_cast<size_t>(index)];
     if (BeginRequest()) {
-        m_mpLobby->mpSendJoinLobby(m_currentRoom.id, 0, password.c_str(), static_cast<int>(password.size()));
+        m_mpLobby->mpSendJoinLobby(m_currentRoom.id, 0, playerLine.c_str(), static_cast<int>(playerLine.size()));
     }
 }
 

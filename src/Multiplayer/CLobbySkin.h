@@ -137,7 +137,8 @@ public:
     void GetRoomList();
     void GetFriendsRooms(const std::string& friendList);
     void GetRoomInfo(int index);
-    void JoinRoom(int index, const std::string& password);
+    // The player line ("%d|%d", the joining player's XP and evolve count) goes with the join.
+    void JoinRoom(int index, const std::string& playerLine);
     void Rejoin();
     void KickOut(const std::string& name);
     void LaunchGame();

@@ -1,4 +1,5 @@
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/PositionStamp.h"
 
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
@@ -463,6 +464,27 @@ void GameMpManager::SendToPeers(const uint8_t* bytes, size_t size) {
     }
     for (size_t slot = 0; slot < m_players.size(); ++slot) {
         if (m_players[slot].active && static_cast<int32_t>(slot) != GetMyPlayerId()) {
+            AppendToPlayerPacket(static_cast<int32_t>(slot), bytes, size);
+        }
+    }
+}
+
+void GameMpManager::SendStampedToPeers(PositionStamp& stamp, const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size == 0) {
+        return;
+    }
+    if (!IsServer()) {
+        if (stamp.TakeFor(PositionStamp::kHostReceiver)) {
+            AppendToPacket(stamp.Bytes(), PositionStamp::kSize);
+        }
+        AppendToPacket(bytes, size);
+        return;
+    }
+    for (size_t slot = 0; slot < m_players.size(); ++slot) {
+        if (m_players[slot].active && static_cast<int32_t>(slot) != GetMyPlayerId()) {
+            if (stamp.TakeFor(slot)) {
+                AppendToPlayerPacket(static_cast<int32_t>(slot), stamp.Bytes(), PositionStamp::kSize);
+            }
             AppendToPlayerPacket(static_cast<int32_t>(slot), bytes, size);
         }
     }

@@ -41,6 +41,7 @@ class CGameObject;
 class CKelvo;
 class CMPLoadoutComponent;
 class CProjectileComponent;
+class PositionStamp;
 class CMPVisibilityComponent;
 class CPlayerJeepComponent;
 class PlayerComponent;
@@ -2076,6 +2077,10 @@ private:
                               int32_t senderPlayer);
     // The same message into the packet of every active player but the two named (-1 names none).
     void RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped);
+    // SendToPeers and RelayToPlayers of a vehicle's or mech's state, each receiver's first one after the stamp.
+    void SendStampedToPeers(PositionStamp& stamp, const uint8_t* bytes, size_t size);
+    void RelayStampedToPlayers(PositionStamp& stamp, const uint8_t* message, size_t size, int32_t skipped,
+                               int32_t alsoSkipped);
     // The vehicle a vehicle message names (its second byte), for a message of at least the size; null (logged)
     // otherwise. Whether the device sent it as the rider's: on the host the device's player is the rider, on a
     // client the device is the host.

@@ -1,6 +1,7 @@
 // The game's half of receiving: every message the transport queued this frame reaches its handler, in the
 // order it arrived; and the frame's broadcast packet leaves through the transport.
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/PositionStamp.h"
 
 #include "GameThread/GameTime.h"
 
@@ -164,6 +165,18 @@ void GameMpManager::RelayReceivedMessage(const message_index::SEntry& entry, con
 void GameMpManager::RelayToPlayers(const uint8_t* message, size_t size, int32_t skipped, int32_t alsoSkipped) {
     for (int32_t player = 0; player < kParticipantSlots; ++player) {
         if (player != skipped && player != alsoSkipped && MpManager::IsPlayerActive(player)) {
+            AppendToPlayerPacket(player, message, size);
+        }
+    }
+}
+
+void GameMpManager::RelayStampedToPlayers(PositionStamp& stamp, const uint8_t* message, size_t size, int32_t skipped,
+                                          int32_t alsoSkipped) {
+    for (int32_t player = 0; player < kParticipantSlots; ++player) {
+        if (player != skipped && player != alsoSkipped && MpManager::IsPlayerActive(player)) {
+            if (stamp.TakeFor(static_cast<size_t>(player))) {
+                AppendToPlayerPacket(player, stamp.Bytes(), PositionStamp::kSize);
+            }
             AppendToPlayerPacket(player, message, size);
         }
     }

@@ -1,5 +1,6 @@
 // The match's mechs: a player leaving the one it drives, and players a mech walks over.
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/PositionStamp.h"
 
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
@@ -147,7 +148,7 @@ void GameMpManager::SendMechStates() {
     if (!IsMultiplayer() || m_mechs.empty()) {
         return;
     }
-    bool timeSent = false;
+    PositionStamp stamp(GetMatchTime());
     for (const ObjectHandle& handle : m_mechs) {
         const CRemoteMechComponent* seat = MechSeatOf(handle.Get());
         const int32_t pilot = seat != nullptr ? seat->GetControllingPlayer() : -1;
@@ -159,17 +160,11 @@ void GameMpManager::SendMechStates() {
         if (!seat->WriteState(*this, state)) {
             continue;
         }
-        if (!timeSent) {
-            uint8_t stamp[5] = {kMessagePositionTime};
-            message_words::PutWord(stamp + 1, static_cast<uint32_t>(GetMatchTime()));
-            SendToPeers(stamp, sizeof stamp);
-            timeSent = true;
-        }
         if (mine) {
-            SendToPeers(state.data(), state.size());
+            SendStampedToPeers(stamp, state.data(), state.size());
             MechStateLine(state[1], true, GetMatchTime(), state.data());
         } else {
-            RelayToPlayers(state.data(), state.size(), pilot, GetMyPlayerId());
+            RelayStampedToPlayers(stamp, state.data(), state.size(), pilot, GetMyPlayerId());
         }
     }
 }

@@ -1,5 +1,6 @@
 // The match's vehicles and mechs: their indices, the seat messages and the vehicles' state messages.
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/PositionStamp.h"
 
 #include "Data/CDataStream.h"
 #include "Multiplayer/CRemoteMechComponent.h"
@@ -174,8 +175,9 @@ void GameMpManager::SendVehicleStates() {
     const bool server = IsServer();
     const MpPlayer* me = GetMyMpPlayer();
     const CGameObject* myObject = me != nullptr ? me->gameObject : nullptr;
-    bool timeSent = false;
     const int32_t now = GetMatchTime();
+    // The states are stamped with this device's match time.
+    PositionStamp stamp(now);
     for (const ObjectHandle& handle : m_vehicles) {
         const CVehicleComponent* vehicle = CVehicleComponent::FindOn(handle.Get());
         if (vehicle == nullptr) {
@@ -190,20 +192,13 @@ void GameMpManager::SendVehicleStates() {
                              : server                    ? vehicle->WriteRecordedStateMessage(*this, state.Body())
                                                          : false;
         if (written) {
-            if (!timeSent) {
-                // The states after it are stamped with this device's match time.
-                uint8_t stamp[5] = {kMessagePositionTime};
-                message_words::PutWord(stamp + 1, static_cast<uint32_t>(now));
-                SendToPeers(stamp, sizeof stamp);
-                timeSent = true;
-            }
             if (!remote) {
                 VehicleStateLine(GetVehicleIndex(handle.Get()), true, now, state.Bytes());
             }
             if (remote) {
-                RelayToPlayers(state.Bytes(), state.Size(), driverPlayer, GetMyPlayerId());
+                RelayStampedToPlayers(stamp, state.Bytes(), state.Size(), driverPlayer, GetMyPlayerId());
             } else {
-                SendToPeers(state.Bytes(), state.Size());
+                SendStampedToPeers(stamp, state.Bytes(), state.Size());
             }
         }
         const CGameObject* gunner = vehicle->GetGunner();

@@ -1,6 +1,7 @@
 #include "Screens/COnlineHubState.h"
 
 #include "Game/CGame.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Menu/CMenuManager.h"
 #include "Menu/IMenuObject.h"
 #include "Multiplayer/COnlineHub.h"
@@ -108,6 +109,10 @@ void COnlineHubState::LeaveOnlineLayer() {
         multiplayer->SetGameKind(GameMpManager::GAME_KIND_NONE);
         multiplayer->SetReturningFromMatch(false);
         multiplayer->SetArmoryRequested(false);
+    }
+    // The back end's sign-in ends with the online layer: the next sign-in starts from its first request.
+    if (ConclaveManager* backEnd = ConclaveManager::Get()) {
+        backEnd->EndOnlineSession();
     }
     COnlineHub* hub = COnlineHub::Get();
     if (hub == nullptr) {

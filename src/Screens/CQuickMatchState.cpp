@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/COnlineRoomState.h"
+#include "Screens/OwnPlayerLine.h"
 #include "Screens/RoomSettingsText.h"
 
 #include <memory>
@@ -213,7 +214,7 @@ void CQuickMatchState::JoinChosenRoom() {
         }
     }
     lobby.SetState(CLobbySkin::kStateJoiningRoom, CLobbySkin::kStateInLobby);
-    lobby.JoinRoom(m_chosenRoom, std::string());
+    lobby.JoinRoom(m_chosenRoom, OwnPlayerLine());
     if (CMenuManager* menus = CMenuManager::Get()) {
         menus->GoToScreen(kRoomScreen);
     }

@@ -8,6 +8,7 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/COnlineRoomState.h"
+#include "Screens/OwnPlayerLine.h"
 #include "Screens/CRoomFilterState.h"
 #include "Screens/MatchInvite.h"
 #include "Screens/RoomSettingsText.h"
@@ -159,7 +160,7 @@ void CRoomListState::JoinSelectedRoom() {
         }
     }
     lobby.SetState(CLobbySkin::kStateJoiningRoom, CLobbySkin::kStateInLobby);
-    lobby.JoinRoom(row, std::string());
+    lobby.JoinRoom(row, OwnPlayerLine());
     if (CMenuManager* menus = CMenuManager::Get()) {
         menus->GoToScreen(kRoomScreen);
     }

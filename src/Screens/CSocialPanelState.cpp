@@ -17,6 +17,7 @@
 #include "Progress/CPlayerStats.h"
 #include "Screens/CCreateMatchState.h"
 #include "Screens/COnlineRoomState.h"
+#include "Screens/OwnPlayerLine.h"
 #include "Screens/CPlayerStatisticsState.h"
 #include "Screens/MatchInviteActions.h"
 #include "Screens/OnlineAvatarPicture.h"
@@ -290,7 +291,7 @@ void CSocialPanelState::JoinFoundRoom() {
         multiplayer->ApplyMatchOptions(options);
     }
     lobby.SetState(CLobbySkin::kStateJoiningRoom, CLobbySkin::kStateInLobby);
-    lobby.JoinRoom(0, std::string());
+    lobby.JoinRoom(0, OwnPlayerLine());
     GoToSocialScreen(kRoomScreen);
     GetGame()->GetStateStack().PushState(new COnlineRoomState(false));
 }

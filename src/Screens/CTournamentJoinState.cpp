@@ -10,6 +10,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Screens/COnlineRoomState.h"
+#include "Screens/OwnPlayerLine.h"
 #include "Screens/RoomSettingsText.h"
 
 #include "BKXPlayer/src/Online/CLobbyParameterAndQuery.h"
@@ -37,12 +38,6 @@ CMatchWebComponent* JoinMatchWeb() {
     return services != nullptr ? &services->matchWeb() : nullptr;
 }
 
-std::string JoinPlayerLine() {
-    const GameMpManager* multiplayer = GameMpManager::Get();
-    return multiplayer != nullptr ? FormatPlayerLine(multiplayer->GetExperience(), multiplayer->GetEvolveCount())
-                                  : FormatPlayerLine(0, 0);
-}
-
 } // namespace
 
 void CTournamentJoinState::Update() {
@@ -66,7 +61,7 @@ void CTournamentJoinState::Update() {
 void CTournamentJoinState::JoinFirstRoom() {
     CLobbySkin& lobby = COnlineHub::Get()->GetLobby();
     lobby.SetState(CLobbySkin::kStateJoiningRoom, CLobbySkin::kStateInLobby);
-    lobby.JoinRoom(0, std::string());
+    lobby.JoinRoom(0, OwnPlayerLine());
     const CMatchWebComponent* web = JoinMatchWeb();
     const match_web::Tournament* tournament = web != nullptr ? web->GetTournament(m_tournamentIndex) : nullptr;
     if (CLevelCatalogue* catalogue = CLevelCatalogue::Get(); catalogue != nullptr && tournament != nullptr) {
@@ -128,7 +123,7 @@ void CTournamentJoinState::CreateRoom() {
     lobby.SetCurrentRoom(room);
     lobby.SetState(CLobbySkin::kStateCreatingRoom, CLobbySkin::kStateInLobby);
     lobby.SetGameParameterQuery(std::move(query));
-    lobby.CreateRoom(JoinPlayerLine(), FormatRoomSettings(line));
+    lobby.CreateRoom(OwnPlayerLine(), FormatRoomSettings(line));
     // The record went with the request.
     lobby.SetGameParameterQuery(nullptr);
     EnterRoom();

@@ -343,6 +343,52 @@ TEST_F(CVehicleCarNetworkTest, TheHostTakesAClientsMessagesOnlyForItsOwnSeat) {
     EXPECT_EQ(car->GetNetState().history.GetCount(), 1);
 }
 
+// The host's state of a jeep reaches every other player after the time stamp (message 83); the driver whose
+// state the host relays gets neither, so no packet holds a stamp alone.
+TEST_F(CVehicleCarNetworkTest, TheTimeStampGoesOnlyIntoPacketsThatCarryAState) {
+    const WireBytes received{89, 0, 0, 110, 0, 120, 0, 130, 0, 0, 0, 0, 0, 0, 127, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        int32_t driver;
+        bool driverGetsState;
+    } kCases[] = {
+        {"a client drives: relayed to the third player", 1, false},
+        {"the host drives: sent to both clients", 0, true},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.name);
+        CVehicleCarComponent* car = MakeCar();
+        auto toClient = std::make_shared<tests::LoopbackWire>();
+        auto toHost = std::make_shared<tests::LoopbackWire>();
+        tests::LoopbackSession host(true, toClient, toHost);
+        UnitStepBox(host);
+        host.AddPlayerDetails("third", 2, 2, nullptr);
+        host.SetPlayerStatusActive(2);
+        CGameObject* players[3] = {&MakeObject(60), &MakeObject(61), &MakeObject(62)};
+        for (int32_t id = 0; id < 3; ++id) {
+            host.GetPlayer(id).active = true;
+            host.GetPlayer(id).gameObject = players[id];
+        }
+        host.AddVehicle(car->GetOwner());
+        car->SetDriver(players[each.driver]);
+        if (each.driver != 0) {
+            ASSERT_TRUE(host.HandleVehicleStateMessage(received.data(), received.size(), each.driver));
+        }
+        host.ResetPlayerPackets();
+        host.SendVehicleStates();
+        const WireBytes third = host.GetPlayerPacket(2);
+        ASSERT_GT(third.size(), 5u);
+        EXPECT_EQ(third[0], 83);
+        EXPECT_EQ(third[5], 89) << "the state follows its stamp";
+        const WireBytes driverPacket = host.GetPlayerPacket(1);
+        if (each.driverGetsState) {
+            EXPECT_EQ(driverPacket, third);
+        } else {
+            EXPECT_TRUE(driverPacket.empty()) << "a stamp of " << driverPacket.size() << " bytes with no state";
+        }
+    }
+}
+
 // Host and client, each with the same jeep, joined by a loopback transport. The client's copy is shown from the
 // host's messages alone: its chassis collides with nothing, so that both stand in one physics world.
 class CVehicleCarSessionTest : public CVehicleBaseTest {

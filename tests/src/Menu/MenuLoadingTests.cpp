@@ -140,6 +140,24 @@ TEST_F(MenuLoadingTest, AWidgetWithoutItsParentIsLoggedAndKeptUntilUnload) {
     EXPECT_EQ(manager->GetOrphanCount(), 0u);
 }
 
+TEST_F(MenuLoadingTest, AfterUnloadTheMenusAreNotLoadedAndTheNextLoadReadsThemAgain) {
+    const std::string bytes = MenuOf(3, true);
+    ASSERT_EQ(CallsUntilLoaded(bytes), 22);
+    ASSERT_TRUE(manager->IsLoaded());
+    manager->Unload();
+    EXPECT_FALSE(manager->IsLoaded());
+    EXPECT_EQ(manager->FindWidget(1001), nullptr);
+    // Without a RestartLoading in between, loading starts over and reads the screens again.
+    CDataStream stream(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), false);
+    ASSERT_TRUE(CMenuManager::ReadContainerHeader(stream));
+    int calls = 1;
+    while (manager->LoadStep(stream) != 1 && calls < 100) {
+        ++calls;
+    }
+    EXPECT_EQ(calls, 22);
+    EXPECT_NE(manager->FindWidget(1002), nullptr);
+}
+
 TEST_F(MenuLoadingTest, UnloadFreesTheMenuSheetsAndMapPicturesAndKeepsTheRest) {
     CComponentGameLevels campaign;
     CComponentMPLevels multiplayer;

@@ -11,6 +11,8 @@
 #include "Screens/MatchInvite.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Progress/CPlayerStats.h"
+#include "IO/Network/ConclaveManager/CQuorra.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Screens/OnlineAvatarPicture.h"
 #include "Screens/RoomSettingsText.h"
 #include "BKXPlayer/src/Online/Base64.h"
@@ -249,6 +251,7 @@ TEST_F(OnlineHubTest, TheQuickMatchJoinsARoomWhoseMemberIsThreeLevelsAway) {
     }
     session.LoadLevelXpTable(&levels);
     session.SetExperience(400);
+    session.SetEvolveCount(2);
     ASSERT_EQ(session.GetLevelForXp(session.GetExperience()), 5);
     lists = {{{"far", 1, "1|0|10|15|12|1|0|0|1|1|0|12"}, {"near", 1, "4|0|10|15|12|1|0|0|1|1|0|8"}}};
     game->GetStateStack().PushState(new COnlineHubState);
@@ -258,6 +261,8 @@ TEST_F(OnlineHubTest, TheQuickMatchJoinsARoomWhoseMemberIsThreeLevelsAway) {
     EXPECT_EQ(CLevelCatalogue::Get()->GetCurrentLevel(), 4) << "the near room's level";
     EXPECT_EQ(skin->GetCurrentRoom().name, "near");
     EXPECT_TRUE(Top<COnlineRoomState>()->IsAutoStart());
+    ASSERT_TRUE(Pump([&] { return Requests(15) == 1; }));
+    EXPECT_NE(LastBody(15).find("400|2"), std::string::npos) << "the join carries the player's XP and evolve count";
     session.LoadLevelXpTable(nullptr);
 }
 
@@ -332,6 +337,22 @@ TEST_F(OnlineHubTest, LeavingTheHubTearsTheOnlineLayerDown) {
     EXPECT_EQ(hub.GetMatchServices(), nullptr);
     EXPECT_NE(&hub.GetLobby(), skin) << "a fresh lobby client took the old one's place";
     EXPECT_EQ(hub.GetLobby().GetMPLobby(), nullptr);
+}
+
+TEST_F(OnlineHubTest, LeavingTheHubEndsTheBackEndSignInAndKeepsTheStatisticsText) {
+    ConclaveManager backEnd("me", "secret");
+    backEnd.CreateConfiguration();
+    backEnd.CreateAuthentication();
+    backEnd.GetStorage()->SetStatisticsText("kills=3");
+    backEnd.SetPlayerRoomText("room 7");
+    game->GetStateStack().PushState(new COnlineHubState);
+    Command("PopState");
+    EXPECT_EQ(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_EQ(backEnd.GetConfiguration(), nullptr);
+    EXPECT_EQ(backEnd.GetAuthentication(), nullptr) << "the next sign-in authorises again";
+    ASSERT_NE(backEnd.GetStorage(), nullptr);
+    EXPECT_EQ(backEnd.GetStorage()->GetStatisticsText(), "kills=3");
+    EXPECT_EQ(backEnd.GetPlayerRoomText(), "");
 }
 
 TEST_F(OnlineHubTest, ALostConnectionReplacesTheHub) {

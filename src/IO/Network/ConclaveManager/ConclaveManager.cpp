@@ -79,6 +79,17 @@ CTollan& ConclaveManager::CreateAuthentication() {
     return *m_authentication;
 }
 
+void ConclaveManager::EndOnlineSession() {
+    std::string statistics = m_storage != nullptr ? m_storage->GetStatisticsText() : std::string();
+    m_storage.reset();
+    m_authentication.reset();
+    m_configuration.reset();
+    m_storage = std::make_unique<CQuorra>(m_parameters);
+    m_storage->SetStatisticsText(std::move(statistics));
+    m_playerRoomText.clear();
+    m_historyIndex = -1;
+}
+
 void ConclaveManager::QueueUploadKey1(int32_t value) {
     if (m_storage != nullptr) {
         m_storage->QueueWriteCard(value);

@@ -49,6 +49,10 @@ public:
     // The storage handler (the player's stored records); one exists from the start so that the
     // statistics object always has its text.
     CQuorra* GetStorage() const { return m_storage.get(); }
+    // Leaving the online layer: every handler is destroyed with its requests and what it read, as if the
+    // manager were made anew with the same account. A fresh storage handler keeps the player's statistics
+    // text, the only thing the offline game reads from it.
+    void EndOnlineSession();
     // Queues the upload of the player's first online record, the card, its counter raised by value; it starts
     // when the storage is idle.
     void QueueUploadKey1(int32_t value);
