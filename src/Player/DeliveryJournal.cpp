@@ -8,7 +8,7 @@ namespace {
 
 // Least bytes of one delivered entry (its dictionary index) and of one pending coin purchase (two indexes,
 // the amount, the balance and a third index).
-constexpr int kEntryBytes = 4;
+constexpr int kDeliveredEntryBytes = 4;
 constexpr int kPendingEntryBytes = 20;
 
 template <typename Entry> void KeepNewest(std::vector<Entry>& entries) {
@@ -127,7 +127,7 @@ void DeliveryJournal::Read(CDataStream& stream, std::vector<std::string>& delive
     if (!more()) {
         return;
     }
-    const int count = stream.ReadCount(kEntryBytes);
+    const int count = stream.ReadCount(kDeliveredEntryBytes);
     for (int i = 0; i < count && !stream.HasOverrun(); ++i) {
         std::string entry = stream.GetDictString().c_str();
         if (!entry.empty()) {
