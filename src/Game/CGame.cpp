@@ -11,6 +11,7 @@
 #include "Game/GameLevelHost.h"
 #include "Game/GamePlayerHost.h"
 #include "Game/GameProgressHost.h"
+#include "Game/MatchLevelTracking.h"
 #include "Game/ScriptedControls.h"
 #include "Game/ScriptedViewClosing.h"
 #include "Game/ScriptedViewSteps.h"
@@ -533,13 +534,22 @@ void CGame::OnResume() {
     }
 }
 
-void CGame::SendLevelTrackingEvent(int32_t action, bool multiplayer, bool /*tournament*/) {
+void CGame::SendLevelTrackingEvent(int32_t action, bool multiplayer, bool tournament) {
     if (!m_stateStack.ContainsKind(STATE_IN_GAME)) {
         return;
     }
     bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance();
     const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
-    if (tracker == nullptr || catalogue == nullptr || multiplayer) {
+    if (tracker == nullptr) {
+        return;
+    }
+    if (multiplayer) {
+        if (const GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+            MatchLevelTracking::Send(*tracker, *session, catalogue, action, tournament);
+        }
+        return;
+    }
+    if (catalogue == nullptr) {
         return;
     }
     const int32_t levelCode = LevelTrackingCode(catalogue->GetLevelNameIdA(catalogue->GetCurrentCampaignLevel()));

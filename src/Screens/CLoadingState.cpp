@@ -27,6 +27,7 @@
 #include "Screens/CGameplayState.h"
 #include "Screens/CMenuLoadingState.h"
 #include "Screens/LoadingTips.h"
+#include "Screens/MatchLoadingPanel.h"
 #include "Screens/MatchStartTracking.h"
 #include "Sound/CSoundManager.h"
 
@@ -553,7 +554,9 @@ void CLoadingState::Paint() {
         m_textFont->DrawString(TextOf(kReadyTextId), width / 2, static_cast<int>(height - 7.5f * s), kPromptAnchor, 255,
                                0, CFont::kWholeText, nullptr, false);
     }
-    if (!GameMpManager::IsMultiplayerGame() && m_textFont != nullptr) {
+    if (const GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        MatchLoadingPanel::Paint(*session, m_titleTextId, m_tipTextId, width, height);
+    } else if (m_textFont != nullptr) {
         if (m_titleTextId != -1) {
             m_textFont->DrawString(TextOf(m_titleTextId), width / 2, 30, kTitleAnchor, 255, 0, CFont::kWholeText,
                                    nullptr, false);

@@ -32,8 +32,9 @@ int32_t ModeCode(int32_t mode) {
     return mode >= 0 && mode < kCodedModes ? kFirstModeCode + mode : -1;
 }
 
-// 1 for the best of the ranking by score; 0 for a player outside it.
-int32_t RankingPlace(const GameMpManager& session, int32_t playerId) {
+} // namespace
+
+int32_t MatchRankingPlace(const GameMpManager& session, int32_t playerId) {
     const std::vector<TPlayerStat> ranking = session.RankPlayersByScore();
     for (size_t place = 0; place < ranking.size(); ++place) {
         if (ranking[place].playerId == playerId) {
@@ -42,8 +43,6 @@ int32_t RankingPlace(const GameMpManager& session, int32_t playerId) {
     }
     return 0;
 }
-
-} // namespace
 
 int32_t MatchEndMapCode(int32_t mapNameId) {
     for (const SMapCode& map : kMapCodes) {
@@ -79,6 +78,6 @@ void TrackMatchEnd(const GameMpManager& session, bool won, int32_t roomKind, int
                        session.GetElapsedMatchTime() / 1000, points});
     if (player != nullptr) {
         tracker->AddEvent(kMatchFiguresEvent, 0,
-                          {RankingPlace(session, me), player->kills, player->deaths, player->GetScore(), points});
+                          {MatchRankingPlace(session, me), player->kills, player->deaths, player->GetScore(), points});
     }
 }

@@ -13,3 +13,5 @@ void TrackMatchEnd(const GameMpManager& session, bool won, int32_t roomKind, int
 
 // The tracking code of a map by the string id of its name; -1 for a map without one.
 int32_t MatchEndMapCode(int32_t mapNameId);
+// The player's place in the match's ranking by score: 1 for the best, 0 for a player outside it.
+int32_t MatchRankingPlace(const GameMpManager& session, int32_t playerId);

@@ -42,6 +42,10 @@ int32_t MatchStartMapCode(int32_t mapNameId) {
     return kOtherMapCode;
 }
 
+int32_t MatchModeCode(int32_t gameMode) {
+    return gameMode >= 0 && gameMode < kCodedStartModes ? kFirstModeStartCode + gameMode : -1;
+}
+
 void TrackMatchStart(const GameMpManager& session, int32_t mapNameId) {
     const bool online = !session.IsLocalConnection();
     COnlineHub* hub = COnlineHub::Get();
@@ -53,8 +57,7 @@ void TrackMatchStart(const GameMpManager& session, int32_t mapNameId) {
     const int32_t mode = session.GetGameMode();
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
         tracker->AddEvent(kMatchStartEvent, 0,
-                          {room, connection, MatchStartMapCode(mapNameId),
-                           mode >= 0 && mode < kCodedStartModes ? kFirstModeStartCode + mode : -1,
+                          {room, connection, MatchStartMapCode(mapNameId), MatchModeCode(mode),
                            session.GetTimeLimitMinutes(), session.GetScoreLimit(), session.GetMaxPlayers(),
                            Option(session.IsAimAssist()), Option(session.IsWeaponsStay()),
                            Option(session.IsFriendlyFire()), Option(session.IsKillchainsOn())});

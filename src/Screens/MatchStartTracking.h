@@ -10,3 +10,5 @@ class GameMpManager;
 void TrackMatchStart(const GameMpManager& session, int32_t mapNameId);
 // The map's value in the start event: the coded maps' own, 28361 for any other.
 int32_t MatchStartMapCode(int32_t mapNameId);
+// The mode's value in the match events: 28355 to 28360 for game modes 0 to 5, -1 for any other.
+int32_t MatchModeCode(int32_t gameMode);

@@ -53,10 +53,14 @@ TEST(GameDelegate, IsRegisteredUnderItsName) {
 
 #include "Data/ProtectValue.h"
 #include "Device/ScreenSize.h"
+#include "Game/MatchLevelTracking.h"
 #include "GameFrameFakes.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentGameLevels.h"
+#include "Objects/Records/CComponentMPLevels.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/IProgressHost.h"
 #include "Render/CPostEffectManager.h"
@@ -349,6 +353,156 @@ TEST_F(GameFrameTest, ALevelReportNamesTheLevelOnlyWhileOneIsPlayed) {
     EXPECT_EQ(event.values[0], 28339);
     EXPECT_EQ(event.values[1], 62);
     EXPECT_EQ(event.values[2], CGame::TRACK_ACTION_PAUSE);
+}
+
+// A match of mode 3 (10 minutes, 25 to win, 8 players) 75.5 s in, with this device's player 1 active with a score
+// of 7 and 40 match points, and team 2 one round ahead.
+class TrackedMatch : public GameMpManager {
+public:
+    TrackedMatch(bool hosting, bool localConnection) {
+        m_transport = std::make_unique<Comms>(hosting, localConnection);
+        m_myPlayerId = 1;
+        SetGameMode(3);
+        SetTimeLimitMinutes(10);
+        SetScoreLimit(25);
+        SetMaxPlayers(8);
+        SetElapsedMatchTime(75500);
+        AwardRoundWon(2);
+        MpPlayer& me = GetPlayer(1);
+        me.active = true;
+        me.score = 7;
+        me.matchPoints = 40;
+    }
+};
+
+// Maps named by the string ids after "L", the current one the harbour (902).
+class MatchMaps {
+public:
+    MatchMaps() {
+        NumberedTexts texts;
+        IProgressHost* previousHost = GetProgressHost();
+        SetProgressHost(&texts);
+        CComponentGameLevels campaign;
+        CComponentMPLevels maps;
+        for (const char* key : {"L907", "L902"}) {
+            CContainerMPLevel& map = maps.levels.emplace_back();
+            map.nameKey = key;
+            map.listed = true;
+        }
+        catalogue.Build(&campaign, &maps);
+        SetProgressHost(previousHost);
+        catalogue.SetCurrentLevel(1);
+    }
+    CLevelCatalogue catalogue;
+};
+
+// The values of each event of the type queued, all of an event's slots (those after its values stay 0).
+std::vector<std::vector<int32_t>> EventsOfType(const FakeTracker& tracker, int32_t type) {
+    std::vector<std::vector<int32_t>> values;
+    for (const bkot::TrackingManager::Event& event : tracker.added) {
+        if (event.type == type) {
+            values.emplace_back(std::begin(event.values), std::end(event.values));
+        }
+    }
+    return values;
+}
+
+// The slots of an event with these values.
+std::vector<int32_t> Slots(std::vector<int32_t> values) {
+    values.resize(bkot::TrackingManager::Event::kMaxValues, 0);
+    return values;
+}
+
+// A match's level report carries the connection (the menus' code, else by connection and tournament), the map,
+// mode and settings, the action, the match time and the player's figures; every action but the begin and the
+// pause is followed by the player's place, the two teams' scores and the match points.
+TEST_F(GameFrameTest, AMatchLevelReportCarriesTheMatchAndThePlayersFigures) {
+    const MatchMaps maps;
+    PushState("level", {CGame::STATE_IN_GAME});
+    const struct {
+        const char* what;
+        bool local;
+        bool tournament;
+        int32_t trackedMode;
+        int32_t trackedRole;
+        int32_t action;
+        std::vector<int32_t> report;
+        std::vector<std::vector<int32_t>> figures;
+    } cases[] = {
+        {"online begin",
+         false,
+         false,
+         -1,
+         -1,
+         28309,
+         {28350, -1, 28363, 28358, 10, 25, 8, 28369, 0, 28309, 75, 7, 40},
+         {}},
+        {"tournament end",
+         false,
+         true,
+         -1,
+         28354,
+         28314,
+         {28349, 28354, 28363, 28358, 10, 25, 8, 28369, 40, 28314, 75, 7, 40},
+         {{1, 0, 1, 40}}},
+        {"local pause",
+         true,
+         false,
+         -1,
+         -1,
+         28316,
+         {28352, -1, 28363, 28358, 10, 25, 8, 28369, 0, 28316, 75, 7, 40},
+         {}},
+        {"menus' code, quit",
+         true,
+         false,
+         28351,
+         28353,
+         28694,
+         {28351, 28353, 28363, 28358, 10, 25, 8, 28369, 0, 28694, 75, 7, 40},
+         {{1, 0, 1, 40}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTracker tracker(log);
+        TrackedMatch match(false, c.local);
+        match.SetTrackedMatchMode(c.trackedMode);
+        match.SetTrackedConnectionRole(c.trackedRole);
+        game->SendLevelTrackingEvent(c.action, true, c.tournament);
+        EXPECT_EQ(EventsOfType(tracker, MatchLevelTracking::kLevelReportEvent),
+                  std::vector<std::vector<int32_t>>{Slots(c.report)});
+        std::vector<std::vector<int32_t>> figures;
+        for (const std::vector<int32_t>& values : c.figures) {
+            figures.push_back(Slots(values));
+        }
+        EXPECT_EQ(EventsOfType(tracker, MatchLevelTracking::kMatchFiguresEvent), figures);
+        EXPECT_EQ(EventsOfType(tracker, CGame::TRACK_LEVEL_REPORT).size(), 0u) << "no campaign report";
+    }
+}
+
+// The match's begin, on the host that sends it and on a client that receives it, reports the level once; nothing
+// is reported before the level plays.
+TEST_F(GameFrameTest, AMatchBeginReportsTheMatchLevelOnce) {
+    const MatchMaps maps;
+    for (const bool hosting : {true, false}) {
+        SCOPED_TRACE(hosting ? "host" : "client");
+        FakeTracker tracker(log);
+        TrackedMatch match(hosting, true);
+        const uint8_t begin[] = {132, 0, 0, 0x13, 0x88};
+        const auto beginMatch = [&] {
+            if (hosting) {
+                match.SendMatchBegin();
+            } else {
+                ASSERT_TRUE(match.HandleMatchBeginMessage(begin, sizeof begin));
+            }
+        };
+        beginMatch();
+        EXPECT_TRUE(EventsOfType(tracker, MatchLevelTracking::kLevelReportEvent).empty()) << "no level plays yet";
+        PushState("level", {CGame::STATE_IN_GAME});
+        beginMatch();
+        EXPECT_EQ(EventsOfType(tracker, MatchLevelTracking::kLevelReportEvent).size(), 1u);
+        game->GetStateStack().Clear();
+    }
 }
 
 } // namespace

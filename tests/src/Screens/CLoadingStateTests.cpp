@@ -21,6 +21,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentGameLevels.h"
+#include "Objects/Records/CComponentMPLevels.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Render/CPostEffectManager.h"
@@ -511,8 +512,12 @@ public:
         std::string text;
         int charSpacing;
         int lineSpacing;
+        int x;
+        int y;
+        int anchor;
     };
-    void WrapText(const char* source, char* destination, size_t capacity, int /*width*/, char /*separator*/) override {
+    void WrapText(const char* source, char* destination, size_t capacity, int width, char /*separator*/) override {
+        wrapWidths.push_back(width);
         const std::string text = std::string(source).substr(0, capacity - 1);
         text.copy(destination, text.size());
         destination[text.size()] = '\0';
@@ -522,11 +527,12 @@ public:
         height = 10;
         return 1;
     }
-    uint32_t DrawString(const char* text, int /*x*/, int /*y*/, int /*anchor*/, int /*alpha*/, int /*first*/,
-                        int /*end*/, const char* /*caret*/, bool /*fade*/) override {
-        draws.push_back({text, charSpacing, lineSpacing});
+    uint32_t DrawString(const char* text, int x, int y, int anchor, int /*alpha*/, int /*first*/, int /*end*/,
+                        const char* /*caret*/, bool /*fade*/) override {
+        draws.push_back({text, charSpacing, lineSpacing, x, y, anchor});
         return 0;
     }
+    int GetLineHeight() const override { return 12; }
     void SetCharSpacing(int16_t pixels) override { charSpacing = pixels; }
     int GetCharSpacing() const override { return charSpacing; }
     void SetLineSpacing(int16_t pixels) override { lineSpacing = pixels; }
@@ -535,6 +541,7 @@ public:
     void SetColorOverride(int value) override { colorOverride = value; }
 
     std::vector<SDraw> draws;
+    std::vector<int> wrapWidths;
     int charSpacing = 1;
     int lineSpacing = 4;
     uint8_t outline = 0;
@@ -640,6 +647,90 @@ TEST_F(CLoadingDescriptionTest, OneLanguageDrawsTheDescriptionSpacedOut) {
     }
     game->SetLanguage(CGame::kLanguageNotChosen);
     SetEngineDevice(device);
+}
+
+// A match's loading screen shows the map's title and the mode's name at the top left, the six setting lines of the
+// match from two fifths down (the goal's label by mode, the options' on or off texts), and the chosen tip wrapped
+// near the bottom; all placed by the screen's scale (2 on a 960 x 640 screen).
+TEST_F(CLoadingDescriptionTest, AMatchShowsItsTitleModeSettingsAndTip) {
+    // Text n reads "Tn" and has the key "Kn".
+    std::vector<std::string> texts;
+    std::vector<std::string> keys;
+    for (int id = 0; id < 1800; ++id) {
+        texts.push_back("T" + std::to_string(id));
+        keys.push_back("STR_K" + std::to_string(id));
+    }
+    UseTexts(texts, keys);
+    CComponentGameLevels campaign;
+    CComponentMPLevels maps;
+    for (const int32_t nameId : {907, 902}) {
+        CContainerMPLevel& map = maps.levels.emplace_back();
+        map.fileName = nameId == 902 ? "harbour" : "dunes";
+        map.nameKey = "K" + std::to_string(nameId);
+        map.listed = true;
+    }
+    catalogue = std::make_unique<CLevelCatalogue>();
+    catalogue->Build(&campaign, &maps);
+    const vantor::Ptr<tests::NullDriverDevice> wide(new tests::NullDriverDevice({960, 640}));
+    const struct {
+        const char* what;
+        int32_t mode;
+        bool weaponsStay;
+        bool aimAssist;
+        bool teamBalance;
+        std::vector<std::string> lines;
+        const char* modeName;
+    } cases[] = {
+        {"options on, mode 3",
+         3,
+         true,
+         false,
+         true,
+         {"T665 10", "T1778 25", "T600: 8", "T420", "T1172", "T422"},
+         "T638"},
+        {"options flipped, mode 0",
+         0,
+         false,
+         true,
+         false,
+         {"T665 10", "T1777 25", "T600: 8", "T421", "T1173", "T423"},
+         "T636"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnlineClientSession session;
+        session.SetGameMode(c.mode);
+        session.SetTimeLimitMinutes(10);
+        session.SetScoreLimit(25);
+        session.SetMaxPlayers(8);
+        session.SetWeaponsStay(c.weaponsStay);
+        session.SetAimAssist(c.aimAssist);
+        session.SetTeamBalance(c.teamBalance);
+        const CLoadingState* loading = Push(new CLoadingState("harbour.lvc"));
+        ASSERT_NE(loading->GetTipTextId(), 0);
+        for (SpacingFont* font : fonts) {
+            font->draws.clear();
+            font->wrapWidths.clear();
+        }
+        SetEngineDevice(wide);
+        game->GetStateStack().GetTop()->Paint();
+        SetEngineDevice(device);
+        const auto drawn = [](const SpacingFont& font, const std::string& text) {
+            const auto at = std::find_if(font.draws.begin(), font.draws.end(),
+                                         [&text](const SpacingFont::SDraw& draw) { return draw.text == text; });
+            return at != font.draws.end() ? std::vector<int>{at->x, at->y, at->anchor} : std::vector<int>{};
+        };
+        EXPECT_EQ(drawn(*fonts[0], "T902"), (std::vector<int>{40, 20, 17})) << "the title";
+        EXPECT_EQ(drawn(*fonts[1], c.modeName), (std::vector<int>{40, 60, 17})) << "the mode";
+        for (size_t line = 0; line < c.lines.size(); ++line) {
+            EXPECT_EQ(drawn(*fonts[1], c.lines[line]), (std::vector<int>{40, 256 + 12 * static_cast<int>(line), 65}))
+                << c.lines[line];
+        }
+        const std::string tip = "T" + std::to_string(loading->GetTipTextId());
+        EXPECT_EQ(drawn(*fonts[1], tip), (std::vector<int>{110, 640 - 4 * 12, 17})) << "the tip";
+        EXPECT_EQ(fonts[1]->wrapWidths, (std::vector<int>{960 - 192 - 110})) << "the tip's width";
+        game->GetStateStack().Clear();
+    }
 }
 
 } // namespace
