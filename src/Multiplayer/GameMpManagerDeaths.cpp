@@ -7,17 +7,16 @@
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/MatchAwardHelpers.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MessageWords.h"
 #include "Multiplayer/MpEventLog.h"
 #include "Objects/CGameObject.h"
-#include "Objects/Records/CComponentMPXPGain.h"
 #include "Physics/CVehicleComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/TDamageInfo.h"
-#include "Progress/CPlayerStats.h"
 
 #include "vantor/os/Printer.h"
 
@@ -45,16 +44,8 @@ constexpr int32_t kTextHeadShot = 1492;
 constexpr int32_t kTextFirstBlood = 1493;
 constexpr int32_t kTextHeadShotMode2 = 1510;
 
-int32_t Gain(const IComponentData* data, size_t entry) {
-    const auto* gains = ComponentDataCast<CComponentMPXPGain>(data);
-    return gains != nullptr ? gains->xp[entry] : 0;
-}
-
-void CountStat(int32_t stat) {
-    if (CPlayerStats* stats = CPlayerStats::Get()) {
-        stats->IncrementStat(stat);
-    }
-}
+using matchawards::CountStat;
+using matchawards::XpGain;
 
 CHealthComponent* HealthOf(CGameObject* object) {
     return object != nullptr ? dynamic_cast<CHealthComponent*>(object->GetComponent(COMPONENT_HEALTH)) : nullptr;
@@ -141,7 +132,7 @@ void GameMpManager::AddDeadMessage(CGameObject* victim, CGameObject* killer, con
 }
 
 void GameMpManager::AwardKillBonus(MpPlayer& killer, size_t gainEntry, int32_t textId) {
-    const int32_t base = Gain(GetExperienceGainData(), gainEntry);
+    const int32_t base = XpGain(GetExperienceGainData(), gainEntry);
     const auto points = static_cast<int32_t>(static_cast<float>(base) * GetXpMultiplier(killer.playerIndex));
     if (CLevel* level = GetLevel()) {
         level->AddLocalGameAction(textId, points, base, 0, killer.playerIndex);

@@ -3,8 +3,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Level/CLevel.h"
-#include "Objects/Records/CComponentMPXPGain.h"
-#include "Progress/CPlayerStats.h"
+#include "Multiplayer/MatchAwardHelpers.h"
 
 namespace {
 
@@ -25,16 +24,8 @@ constexpr int32_t kStatPointTaken = 19;
 constexpr int32_t kVoiceFlagTakenByMe = 24;
 constexpr int32_t kVoiceFlagCaptured = 21;
 
-int32_t GainOf(const IComponentData* data, size_t entry) {
-    const auto* gains = ComponentDataCast<CComponentMPXPGain>(data);
-    return gains != nullptr ? gains->xp[entry] : 0;
-}
-
-void CountStat(int32_t stat) {
-    if (CPlayerStats* stats = CPlayerStats::Get()) {
-        stats->IncrementStat(stat);
-    }
-}
+using matchawards::CountStat;
+using matchawards::XpGain;
 
 } // namespace
 
@@ -44,7 +35,7 @@ void GameMpManager::AwardFlagScore(int32_t kind, int32_t playerIndex) {
         return;
     }
     const auto index = static_cast<size_t>(kind - FLAG_TAKEN);
-    const int32_t gain = GainOf(GetExperienceGainData(), kGainFlagTaken + index);
+    const int32_t gain = XpGain(GetExperienceGainData(), kGainFlagTaken + index);
     const int32_t text = kTextFlagTaken + static_cast<int32_t>(index);
     const bool local = playerIndex == GetMyPlayerId();
     const MpPlayer* me = GetMyMpPlayer();
@@ -82,11 +73,11 @@ void GameMpManager::AwardCapturePointScore(int32_t playerIndex, bool takenFromOt
         return static_cast<int32_t>(static_cast<float>(gain) * GetXpMultiplier(playerIndex));
     };
     if (roundWon) {
-        const int32_t gain = GainOf(gains, kGainRoundWon);
+        const int32_t gain = XpGain(gains, kGainRoundWon);
         player->AddPoints(multiplied(gain), gain);
         return;
     }
-    const int32_t gain = GainOf(gains, takenFromOther ? kGainPointTakenFromOther : kGainPointTaken);
+    const int32_t gain = XpGain(gains, takenFromOther ? kGainPointTakenFromOther : kGainPointTaken);
     if (playerIndex != GetMyPlayerId()) {
         player->AddPoints(multiplied(gain), gain);
         return;
