@@ -1,5 +1,6 @@
 // Writes the seeds of the RIFF/WAVE decoder's fuzz target: plain PCM with an odd chunk and with two data
-// chunks, IMA and Microsoft ADPCM in mono and stereo, and the damaged files the decoder refuses.
+// chunks, IMA and Microsoft ADPCM in mono and stereo, a block far longer than its sound, and the damaged files the
+// decoder refuses.
 #include "WriteSeed.h"
 
 #include "tools/sound/WavWriter.h"
@@ -15,6 +16,8 @@ bool WriteWavDecoderSeeds(const std::filesystem::path& folder) {
     const std::string pcm = SampleBytes(stereo).substr(0, 400);
     std::vector<std::pair<int, int>> manyPairs(300, {256, 0});
     const std::string adpcmData = EncodeMsAdpcm(mono, 1, 64);
+    const std::string hugeBlockFormat =
+        WavFormatBytes(2, 1, 8000, 30784, 4, MsAdpcmExtension(61556, {{256, 0}, {512, -256}}));
     const std::vector<fuzzseeds::SeedFile> seeds = {
         {"pcm-odd-chunk.wav", RiffWaveFile({{"fmt ", pcmFormat}, {"junk", "odd"}, {"data", pcm}})},
         {"pcm-two-data.wav",
@@ -31,6 +34,10 @@ bool WriteWavDecoderSeeds(const std::filesystem::path& folder) {
                                         {"fact", LittleEndian32(300)},
                                         {"data", adpcmData}})},
         {"cut.wav", ImaAdpcmWav(stereo, 2, 8000, 72).substr(0, 100)},
+        // A block of 30,784 bytes for a sound of 3 frames, played looping: each pass decodes its frames only
+        // (found by fuzzing: every pass decoded the whole block).
+        {"ms-huge-block-short-sound.wav",
+         RiffWaveFile({{"fmt ", hugeBlockFormat}, {"fact", LittleEndian32(3)}, {"data", adpcmData.substr(0, 168)}})},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

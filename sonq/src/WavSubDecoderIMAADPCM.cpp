@@ -38,7 +38,11 @@ int WavSubDecoderIMAADPCM::DecodeBlocksOnLanes(const uint8_t* raw, const int* bl
                                                int maxFrames) {
     // Every block is decoded whole from its zero-padded copy, each lane into a region of its own; the frames
     // a block really holds are kept.
-    const int rounds = (m_blockAlign - kImaHeaderBytesPerChannel * channels + 4 * channels - 1) / (4 * channels);
+    const int wholeRounds = (m_blockAlign - kImaHeaderBytesPerChannel * channels + 4 * channels - 1) / (4 * channels);
+    // No lane gives more than the frames still wanted (eight a round after the header's): a sound shorter than one
+    // block decodes only those, as the block path does.
+    const int wantedRounds = (std::max(0, std::min(FramesPerBlock(), maxFrames) - 1) + 7) / 8;
+    const int rounds = std::min(wholeRounds, wantedRounds);
     const int regionFrames = FramesPerBlock() + 8;
     ImaAdpcmLane lanes[2];
     int frames[2] = {};
