@@ -221,6 +221,37 @@ TEST(CPhysicsWorldTest, SweptContactsLeaveTheWorldWithTheirBody) {
     }
 }
 
+// The level's teardown while a fast ball's swept contacts stand: the world goes first, then the ball and the box it
+// met, and nothing reads a freed body or contact (AddressSanitizer in the test build).
+TEST(CPhysicsWorldTest, TheLevelsTeardownWithSweptContactsStandingReadsNothingFreed) {
+    auto physics = std::make_unique<CPhysicsWorld>();
+    physics->CreateWorld();
+    physics->SetGravity({0.0f, 0.0f, -9.8f});
+    btDiscreteDynamicsWorld& world = *physics->GetDynamicsWorld();
+    btBoxShape floorShape(btVector3(10.0f, 10.0f, 1.0f));
+    auto floor = std::make_unique<btRigidBody>(0.0f, nullptr, &floorShape);
+    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -1.0f)));
+    world.addRigidBody(floor.get());
+    btSphereShape ballShape(0.05f);
+    btVector3 inertia;
+    ballShape.calculateLocalInertia(1.0f, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ballShape, inertia);
+    info.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, 0.3f));
+    auto ball = std::make_unique<btRigidBody>(info);
+    ball->setCcdMotionThreshold(0.01f);
+    ball->setCcdSweptSphereRadius(0.04f);
+    ball->setLinearVelocity(btVector3(0.0f, 0.0f, -40.0f));
+    world.addRigidBody(ball.get());
+    physics->StepSimulation(16);
+    ASSERT_TRUE(AnyContactNames(world, ball.get())) << "the ball's sweep met the box";
+
+    physics->DestroyWorld();
+    EXPECT_FALSE(physics->HasWorld());
+    physics.reset();
+    ball.reset();
+    floor.reset();
+}
+
 TEST(CPhysicsWorldTest, FramesStepAtTwiceRealTimeInFixedStepsCarryingTheRestAndDroppingBeyondFour) {
     // A frame's fixed steps of 1/60 s, and those of a short frame after it, which runs one step only when the
     // time left over by the first is carried (and none when the first's surplus steps were dropped).
