@@ -39,10 +39,6 @@ int WavSubDecoderIMAADPCM::DecodeBlocksOnLanes(const uint8_t* raw, const int* bl
     // Every block is decoded whole from its zero-padded copy, each lane into a region of its own; the frames
     // a block really holds are kept.
     const int wholeRounds = (m_blockAlign - kImaHeaderBytesPerChannel * channels + 4 * channels - 1) / (4 * channels);
-    // No lane gives more than the frames still wanted (eight a round after the header's): a sound shorter than one
-    // block decodes only those, as the block path does.
-    const int wantedRounds = (std::max(0, std::min(FramesPerBlock(), maxFrames) - 1) + 7) / 8;
-    const int rounds = std::min(wholeRounds, wantedRounds);
     const int regionFrames = FramesPerBlock() + 8;
     ImaAdpcmLane lanes[2];
     int frames[2] = {};
@@ -64,6 +60,11 @@ int WavSubDecoderIMAADPCM::DecodeBlocksOnLanes(const uint8_t* raw, const int* bl
         lanes[lane].outStride = channels;
         target[0] = lanes[lane].predictor;
     }
+    // No lane decodes past the frames its block's bytes hold or the frames still wanted (eight a round after the
+    // header's): a huge block size over a short data chunk or a short sound decodes only those, as the block path
+    // does, not the whole block at each loop.
+    const int heldFrames = std::min(std::max(frames[0], frames[1]), maxFrames);
+    const int rounds = std::min(wholeRounds, (std::max(0, heldFrames - 1) + 7) / 8);
     DecodeImaAdpcmLanes(lanes, rounds);
     const int first = std::min(frames[0], maxFrames);
     if (channels == 2) {

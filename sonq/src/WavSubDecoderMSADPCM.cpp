@@ -97,9 +97,14 @@ int WavSubDecoderMSADPCM::DecodeBlocksOnLanes(const uint8_t* raw, const int* blo
     // Four lanes: mono, one per block; stereo, block × channel. Each block is decoded whole from its
     // zero-padded copy into a region of its own, then the frames it really holds are packed together.
     const int regionSamples = (FramesPerBlock() + 8) * channels;
-    // No block gives more than the frames still wanted: a sound shorter than one block (a huge block size and a
-    // short length) decodes only those, as the block path does, instead of every block whole at each loop.
-    const int nibblesPerLane = std::max(0, std::min(FramesPerBlock(), maxFrames) - 2);
+    // No lane decodes past the frames its block's bytes hold or the frames still wanted: a huge block size over a
+    // short data chunk or a short sound decodes only those, as the block path does, not the whole block at each loop.
+    int blockFrames = 0;
+    for (int block = 0; block < blocks; ++block) {
+        const int held = std::min(MsAdpcmBlockFrames(blockBytes[block], channels), FramesPerBlock());
+        blockFrames = std::max(blockFrames, held);
+    }
+    const int nibblesPerLane = std::max(0, std::min(blockFrames, maxFrames) - 2);
     MsAdpcmLane lanes[4];
     bool silent[4] = {};
     for (int lane = 0; lane < 4; ++lane) {
