@@ -124,9 +124,10 @@ bool IsDecodableWavHeader(const WavHeader& header) {
     const uint16_t tag = header.formatTag;
     const bool knownTag = tag == kWavFormatPcm || tag == kWavFormatMsAdpcm || tag == kWavFormatImaAdpcm;
     // Plain PCM is delivered as stored: its samples must be whole bytes and a block exactly one frame, or
-    // lengths, seeks and the bytes delivered would disagree.
+    // lengths, seeks and the bytes delivered would disagree (the frame's size counted wide: a header's channels
+    // times its bits overflow an int).
     const bool pcmFrames = tag != kWavFormatPcm || (header.bitsPerSample > 0 && header.bitsPerSample % 8 == 0 &&
-                                                    header.blockAlign == header.channels * header.bitsPerSample / 8);
+                                                    header.blockAlign == uint32_t{header.channels} * header.bitsPerSample / 8);
     const bool described = header.fmtSize >= 16 && header.channels > 0 && header.blockAlign > 0 && pcmFrames;
     if (!riffWave || !knownTag || !described || header.dataChunks == nullptr || header.dataCutShort) {
         LogAssertion("Could not initialize MSWav subdecoder");
