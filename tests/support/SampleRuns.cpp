@@ -130,7 +130,7 @@ const std::vector<SampleRun>& SampleRuns() {
          {"--lan", "tools/bundle/coop-mech-host.input", "tools/bundle/coop-mech-join.input", "--frames", "3000",
           "--join-frames", "1800", "--virtual-time"}},
         {"scripts/run", {"--online", "--input", "tools/bundle/login.input", "--frames", "450", "--virtual-time"}},
-        {"scripts/run", {"--online", "--input", "tools/bundle/friends.input", "--frames", "741", "--virtual-time"}},
+        {"scripts/run", {"--online", "--input", "tools/bundle/friends.input", "--frames", "1741", "--virtual-time"}},
         {"scripts/run",
          {"--online", "--input", "tools/bundle/online-store.input", "--frames", "1340", "--virtual-time"}},
         {"scripts/run", {"--online", "--input", "tools/bundle/online.input", "--frames", "8600", "--virtual-time"}},

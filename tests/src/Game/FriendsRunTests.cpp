@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -28,7 +31,8 @@ namespace {
 
 using tools::online::UserWebAnswers;
 
-// friends.input taps FRIENDS at frame 640; the picture a hundred frames later, once both avatars have come.
+// friends.input taps FRIENDS at frame 640 (after its wait for the hub); the picture a hundred frames later, once
+// both avatars have come, the frame before the script ends the run.
 constexpr int kListFrame = 740;
 // The default screen (the sign-in's touch points are its points): the menus' 480 x 320 points at twice the pixels.
 constexpr int kPixelsPerPoint = 2;
@@ -130,10 +134,17 @@ SFriendsRun RunFriends(const std::vector<std::string>& switches) {
     }
     const std::string picture = (work.Temp() / "friends.png").string();
     const tests::SampleRun& friends = tests::FindSampleRun("friends");
+    // The script with its picture as a step of its own, so that it moves with the wait for the hub.
+    std::ostringstream bytes;
+    bytes << std::ifstream(friends.Input(), std::ios::binary).rdbuf();
+    std::string script = std::move(bytes).str();
+    const std::string end = std::to_string(kListFrame + 1) + " terminate\n";
+    EXPECT_NE(script.find(end), std::string::npos) << script;
+    script.replace(script.find(end), 0, std::to_string(kListFrame) + " picture " + picture + "\n");
+    const std::filesystem::path input = work.Write("temp/friends.input", script);
     run.program = tests::RunProgram(VESK3_PROGRAM,
-                                    {"--sandbox", sandbox.Root().string(), "--input", friends.Input(), "--frames",
-                                     std::to_string(friends.Frames()), "--virtual-time", "--picture",
-                                     picture + "@" + std::to_string(kListFrame), "--skip-unseen-frames"},
+                                    {"--sandbox", sandbox.Root().string(), "--input", input.string(), "--frames",
+                                     std::to_string(friends.Frames()), "--virtual-time", "--skip-unseen-frames"},
                                     work.Temp() / "run.log");
     run.standInStatus = standIn.Stop();
     run.standInLog = standIn.Log();
