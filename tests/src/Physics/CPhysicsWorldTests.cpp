@@ -168,6 +168,30 @@ void RemoveBallAfterTick(btDynamicsWorld* world, btScalar /*timeStep*/) {
     RemoveBall(static_cast<btDiscreteDynamicsWorld&>(*world), *static_cast<SRemovalDuringStep*>(world->getWorldUserInfo()));
 }
 
+// A box floor and a fast ball just above it, falling with swept contacts, both added to the world; the shapes live
+// as long as the bodies (members go in reverse order).
+struct SFallingBall {
+    explicit SFallingBall(btDiscreteDynamicsWorld& world) {
+        floor = std::make_unique<btRigidBody>(0.0f, nullptr, &floorShape);
+        floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -1.0f)));
+        world.addRigidBody(floor.get());
+        btVector3 inertia;
+        ballShape.calculateLocalInertia(1.0f, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ballShape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, 0.3f));
+        ball = std::make_unique<btRigidBody>(info);
+        ball->setCcdMotionThreshold(0.01f);
+        ball->setCcdSweptSphereRadius(0.04f);
+        ball->setLinearVelocity(btVector3(0.0f, 0.0f, -40.0f));
+        world.addRigidBody(ball.get());
+    }
+
+    btBoxShape floorShape{btVector3(10.0f, 10.0f, 1.0f)};
+    btSphereShape ballShape{0.05f};
+    std::unique_ptr<btRigidBody> floor;
+    std::unique_ptr<btRigidBody> ball;
+};
+
 // A fast ball with swept contacts meets a box; it leaves the world (as a rigid body or as a collision object)
 // between two frames' steps or inside a step, after its first fixed step, and is destroyed at once. No contact
 // list names it afterwards, and the steps after it (the game's walk of the contacts included) read nothing freed.
@@ -187,37 +211,24 @@ TEST(CPhysicsWorldTest, SweptContactsLeaveTheWorldWithTheirBody) {
         physics.CreateWorld();
         physics.SetGravity({0.0f, 0.0f, -9.8f});
         btDiscreteDynamicsWorld& world = *physics.GetDynamicsWorld();
-        btBoxShape floorShape(btVector3(10.0f, 10.0f, 1.0f));
-        btRigidBody floor(0.0f, nullptr, &floorShape);
-        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -1.0f)));
-        world.addRigidBody(&floor);
-        btSphereShape ballShape(0.05f);
-        btVector3 inertia;
-        ballShape.calculateLocalInertia(1.0f, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ballShape, inertia);
-        info.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, 0.3f));
-        auto ball = std::make_unique<btRigidBody>(info);
-        ball->setCcdMotionThreshold(0.01f);
-        ball->setCcdSweptSphereRadius(0.04f);
-        ball->setLinearVelocity(btVector3(0.0f, 0.0f, -40.0f));
-        world.addRigidBody(ball.get());
+        SFallingBall scene(world);
 
-        SRemovalDuringStep removal{&ball, c.asObject};
+        SRemovalDuringStep removal{&scene.ball, c.asObject};
         if (c.duringStep) {
             world.setInternalTickCallback(&RemoveBallAfterTick, &removal);
             physics.StepSimulation(50); // several fixed steps: the ball leaves after the first
         } else {
             physics.StepSimulation(16);
-            ASSERT_TRUE(AnyContactNames(world, ball.get())) << "the ball's sweep met the box";
+            ASSERT_TRUE(AnyContactNames(world, scene.ball.get())) << "the ball's sweep met the box";
             RemoveBall(world, removal);
         }
-        EXPECT_EQ(ball, nullptr);
+        EXPECT_EQ(scene.ball, nullptr);
         EXPECT_FALSE(removal.named);
         world.setInternalTickCallback(nullptr);
         for (int frame = 0; frame < 3; ++frame) {
             physics.StepSimulation(16);
         }
-        world.removeRigidBody(&floor);
+        world.removeRigidBody(scene.floor.get());
     }
 }
 
@@ -228,28 +239,13 @@ TEST(CPhysicsWorldTest, TheLevelsTeardownWithSweptContactsStandingReadsNothingFr
     physics->CreateWorld();
     physics->SetGravity({0.0f, 0.0f, -9.8f});
     btDiscreteDynamicsWorld& world = *physics->GetDynamicsWorld();
-    btBoxShape floorShape(btVector3(10.0f, 10.0f, 1.0f));
-    auto floor = std::make_unique<btRigidBody>(0.0f, nullptr, &floorShape);
-    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -1.0f)));
-    world.addRigidBody(floor.get());
-    btSphereShape ballShape(0.05f);
-    btVector3 inertia;
-    ballShape.calculateLocalInertia(1.0f, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ballShape, inertia);
-    info.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, 0.3f));
-    auto ball = std::make_unique<btRigidBody>(info);
-    ball->setCcdMotionThreshold(0.01f);
-    ball->setCcdSweptSphereRadius(0.04f);
-    ball->setLinearVelocity(btVector3(0.0f, 0.0f, -40.0f));
-    world.addRigidBody(ball.get());
+    SFallingBall scene(world);
     physics->StepSimulation(16);
-    ASSERT_TRUE(AnyContactNames(world, ball.get())) << "the ball's sweep met the box";
+    ASSERT_TRUE(AnyContactNames(world, scene.ball.get())) << "the ball's sweep met the box";
 
     physics->DestroyWorld();
     EXPECT_FALSE(physics->HasWorld());
     physics.reset();
-    ball.reset();
-    floor.reset();
 }
 
 TEST(CPhysicsWorldTest, FramesStepAtTwiceRealTimeInFixedStepsCarryingTheRestAndDroppingBeyondFour) {
